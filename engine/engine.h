@@ -1,0 +1,238 @@
+// The state of one KERV run, grouped by subsystem, and the two ways a run ends.
+#pragma once
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "engine/forms/input_file.h"
+#include "engine/layout/numbers.h"
+#include "engine/layout/pzones.h"
+#include "engine/profile.h"
+#include "engine/run/ebuffer.h"
+#include "engine/text.h"
+#include "platform/console.h"
+#include "platform/devices.h"
+
+namespace kerv {
+
+// Command line, start-up and end.
+struct RunState {
+  Text<65> OutdevName;
+  Text<81> argv0;
+  Text<20> argv5;
+  Text<4> StringFileExt;
+  Text<81> BufferFileName;
+  Text<81> Pfilename;
+  Text<81> Testfilename;
+  Text<80> ErrorMessage;
+  bool reverse_order = false;
+  bool extra_trays = false;
+  std::int16_t page_start_vpos = 0;
+  std::uint16_t page_start_hpos = 0;
+  std::unique_ptr<orba::OutputStream> outdev;
+  std::string outdev_host;  // for messages about a failed write
+};
+
+// The seven work buffers allocated at start-up.
+struct Buffers {
+  std::unique_ptr<Text<3000>> LineBuffer;
+  std::unique_ptr<Text<256>> ReadLineBuffer;
+  std::unique_ptr<Text<1000>> FuncBuffer;
+  std::unique_ptr<Text<20>> AlignBuffer;
+  std::unique_ptr<Text<512>> ContinuedHeaderBuffer;
+  std::unique_ptr<Text<512>> CurrentHeaderBuffer;
+  std::unique_ptr<Text<1000>> WrapBuffer;
+  bool allocated() const { return LineBuffer != nullptr; }
+};
+
+constexpr int kPages = 100;
+
+struct PageEntry {
+  std::uint32_t top = 0;
+  std::uint32_t bottom = 0;
+  const char* header_top = nullptr;
+  const char* header_bottom = nullptr;
+  std::uint8_t pagetype = 0;
+};
+
+struct PageTable {
+  PageEntry PagePointers[kPages + 1];  // the 101st entry is the guard
+  std::int16_t page_count = 0;
+  std::uint8_t page_kind = 0;
+  bool auto_formfeed = true;
+  std::vector<std::unique_ptr<char[]>> header_texts;  // continued headers, held to the end
+  static constexpr char kNoHeader[1] = {0};
+};
+
+constexpr int kFieldStrings = 250;
+
+struct StringsState {
+  std::array<char*, kFieldStrings + 1> FieldStrings{};  // the last is the guard: null
+  std::int16_t field_last = 0;
+  std::vector<std::unique_ptr<char[]>> storage;
+};
+
+constexpr int kArgs = 10;
+
+// Interpreter, keyword arguments and the current form file.
+struct FormState {
+  std::int16_t np[kArgs + 1] = {};  // the 11th is the guard
+  const char* sp[kArgs + 1] = {};   // the 11th is the guard: null
+  int arg_count = 0;
+  const char* keyword = nullptr;
+  bool label_search = false;
+  Text<33> LabelString;
+  bool execute_commands = false;
+  std::uint8_t form_kind = 0;  // 0 text lines, 1 addendum records
+  InputFile file;              // the file being read: strings file or form
+  std::string file_name;       // its DOS name, for messages
+};
+
+// Addendum record reader.
+struct AddendumState {
+  std::uint8_t record_type = 1;
+  std::uint8_t prev_record_type = 1;
+  std::int16_t block_mark = -1;
+  std::int16_t para_end_mark = -1;
+  std::uint8_t flags = 0;
+  std::uint8_t prev_flags = 0;
+  bool block_started = false;
+};
+
+struct SavedPos {
+  std::int16_t vpos = 0;
+  std::uint16_t hpos = 0;
+};
+
+// Output line and horizontal placement.
+struct LineState {
+  std::uint16_t hpos = 0;
+  std::int16_t vpos = 0;
+  std::uint16_t line_width = 0;
+  std::int16_t pending_width = 0;
+  std::uint8_t align_mode = 2;
+  std::uint8_t prev_align_mode = 2;
+  std::uint16_t center_pos = 0;
+  std::uint16_t left_margin = 0;
+  std::uint16_t right_margin = 2390;
+  std::uint16_t left_text_end = 0;
+  std::uint16_t right_text_start = 0;
+  bool leader_pending = false;
+  SavedPos saved[11];  // the 11th is the guard
+  bool header_overflow = false;
+  std::int16_t header_font = 0;
+  bool box_text_active = false;
+  std::uint16_t box_text_width = 0;
+};
+
+constexpr std::uint8_t kAlignCentre = 1;
+constexpr std::uint8_t kAlignLeft = 2;
+constexpr std::uint8_t kAlignRight = 3;
+
+// Text insertion settings.
+struct TextState {
+  std::uint8_t case_mode = 0;
+  bool bold_flag = false;
+  bool justify_flag = false;
+  bool wrap_flag = false;
+  bool wrap_lock = false;
+  std::int16_t saved_font = 0;
+  std::uint8_t fill_char = 0;
+  std::int16_t fill_pitch = 0;
+  std::int16_t fill_origin = 0;
+  std::int16_t fill_adjust = 0;
+  std::int16_t fill_font = 0;
+  std::int16_t box_center = 0;
+  std::int16_t box_top = 0;
+  std::int16_t box_pad_top = 0;
+  std::int16_t box_pad_bottom = 0;
+  std::int16_t box_pad_left = 0;
+  std::int16_t box_pad_right = 0;
+  std::int16_t box_rule = 0;
+};
+
+// Line breaks and pagination.
+struct PaginationState {
+  std::int16_t std_page_len = 67;
+  std::int16_t max_page_len = 70;
+  std::int16_t min_widows = 3;
+  std::int16_t min_orphans = 3;
+  std::int16_t header_padding = 1;
+  bool auto_crlf = false;
+  bool auto_new_page = false;
+  std::int16_t page_line_count = 0;
+  std::int16_t block_lines = 0;
+  std::int16_t para_lines = 0;
+  std::uint32_t para_start = 0;
+  std::int16_t para_count = 0;
+  std::uint32_t block_start = 0;
+  std::uint32_t prev_block_start = 0;
+  bool break_pending = false;
+  bool header_capture = false;
+  bool header_blank_after = false;
+  std::int16_t header_lines = 0;
+};
+
+// Spacing and font state of the printer command interface.
+struct PrinterState {
+  std::int16_t hmi = 0;
+  std::int16_t vmi = 0;
+  std::int16_t logical_font = 0;
+  std::int16_t physical_font = 0;
+  bool font_reload = false;
+  std::int16_t h_abs_shift = 0;  // option letter 3 of the PCL build
+};
+
+struct Engine {
+  std::uint8_t null_area[8] = {};  // never written; tested last by end_run
+
+  const BuildProfile& profile;
+  const PrinterBackend& backend;
+  const FontSet& fonts;
+  orba::Console& console;
+
+  RunState run;
+  Buffers buf;
+  PageStore store;
+  PageTable pages;
+  StringsState strings;
+  FormState forms;
+  AddendumState addendum;
+  LineState line;
+  TextState text;
+  NumberState numbers;
+  PaginationState pag;
+  ZoneState zones;
+  PrinterState printer;
+
+  Engine(const BuildProfile& p, orba::Console& c);
+  ~Engine();
+  Engine(const Engine&) = delete;
+  Engine& operator=(const Engine&) = delete;
+
+  // The dynamic buffers, once allocated.
+  Text<3000>& LineBuffer() { return *buf.LineBuffer; }
+  Text<256>& ReadLineBuffer() { return *buf.ReadLineBuffer; }
+  Text<1000>& FuncBuffer() { return *buf.FuncBuffer; }
+  Text<20>& AlignBuffer() { return *buf.AlignBuffer; }
+  Text<512>& ContinuedHeaderBuffer() { return *buf.ContinuedHeaderBuffer; }
+  Text<512>& CurrentHeaderBuffer() { return *buf.CurrentHeaderBuffer; }
+  Text<1000>& WrapBuffer() { return *buf.WrapBuffer; }
+};
+
+// How a run ends: thrown by end_run and caught only by the program entry.
+struct RunEnd {
+  int code;
+};
+
+// The orderly end: tests the guards, removes the spill file, ends with code modulo 256.
+[[noreturn]] void end_run(Engine& e, int code);
+// Formats the message into ErrorMessage, shows it waiting for a key, ends with 255.
+[[noreturn]] void fatal_error(Engine& e, const char* format, ...)
+    __attribute__((format(printf, 2, 3)));
+// Formats into ErrorMessage (cut at its size) and returns it.
+const char* format_message(Engine& e, const char* format, ...)
+    __attribute__((format(printf, 2, 3)));
+
+}  // namespace kerv

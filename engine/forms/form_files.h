@@ -1,0 +1,13 @@
+// Opening text forms, KVF forms and addendum files.
+#pragma once
+
+namespace kerv {
+
+struct Engine;
+
+// Opens, checks and interprets one form file.
+void open_form(Engine& e, const char* name);
+// The byte that ends a KVF header: SCANTO (low 8 bits) or 26.
+unsigned char kvf_marker();
+
+}  // namespace kerv

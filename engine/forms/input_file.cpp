@@ -1,0 +1,74 @@
+#include "engine/forms/input_file.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+namespace kerv {
+
+bool InputFile::open(const std::string& host_path) {
+  close();
+  int fd = ::open(host_path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return false;
+  struct stat st;
+  if (fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
+    ::close(fd);
+    return false;
+  }
+  fd_ = fd;
+  size_ = st.st_size;
+  pos_ = 0;
+  error_ = 0;
+  have_ = next_ = 0;
+  return true;
+}
+
+void InputFile::close() {
+  if (fd_ >= 0) ::close(fd_);
+  fd_ = -1;
+  have_ = next_ = 0;
+}
+
+bool InputFile::fill() {
+  if (fd_ < 0) return false;
+  for (;;) {
+    ssize_t n = ::read(fd_, buf_, sizeof buf_);
+    if (n > 0) {
+      have_ = static_cast<std::size_t>(n);
+      next_ = 0;
+      return true;
+    }
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) error_ = errno;
+    // A file that ends before its noted length was cut short while being read.
+    if (n == 0 && pos_ < size_) error_ = EIO;
+    return false;
+  }
+}
+
+bool InputFile::get(std::uint8_t& byte) {
+  if (next_ >= have_ && !fill()) return false;
+  byte = buf_[next_++];
+  ++pos_;
+  return true;
+}
+
+std::size_t InputFile::read(void* dst, std::size_t n) {
+  auto* out = static_cast<unsigned char*>(dst);
+  std::size_t done = 0;
+  while (done < n) {
+    if (next_ >= have_ && !fill()) break;
+    std::size_t take = have_ - next_;
+    if (take > n - done) take = n - done;
+    std::memcpy(out + done, buf_ + next_, take);
+    next_ += take;
+    done += take;
+    pos_ += static_cast<std::int64_t>(take);
+  }
+  return done;
+}
+
+}  // namespace kerv

@@ -1,0 +1,28 @@
+// The form interpreter, the dot-command parser and the keyword table.
+#pragma once
+#include <cstddef>
+
+namespace kerv {
+
+struct Engine;
+
+using KeywordOp = void (*)(Engine&);
+
+struct Keyword {
+  const char* name;
+  KeywordOp op;
+};
+
+constexpr std::size_t kKeywordCount = 87;
+extern const Keyword kKeywords[kKeywordCount];
+
+// The keyword's row in the table (first match, case ignored), or -1.
+int find_keyword(const char* name);
+
+void interpret_form(Engine& e);
+// Checks the stop key, then reads the next line: kEndOfData or its first character.
+int next_form_line(Engine& e);
+// Fills np, sp, the argument count and the keyword from ReadLineBuffer (which starts with '.').
+void parse_dot_command(Engine& e);
+
+}  // namespace kerv

@@ -1,0 +1,35 @@
+// The output line: measurement, appending, flushing with alignment, placement commands.
+#pragma once
+#include <cstdint>
+
+#include "engine/text.h"
+
+namespace kerv {
+
+struct Engine;
+
+// Width of the text in the current font; adds it to pending_width.
+std::int16_t text_width(Engine& e, const char* text);
+// Appends the buffer's text to LineBuffer (pending wrap text first) and empties the buffer.
+void append_to_line(Engine& e, TextRef buffer);
+// Stores the output line in the page store behind its alignment code.
+void flush_line(Engine& e);
+void set_alignment(Engine& e, std::uint8_t mode);
+void set_right_margin(Engine& e, std::int16_t r);
+
+void op_abs(Engine& e);
+void op_row(Engine& e);
+void op_col(Engine& e);
+void op_rowcol(Engine& e);
+void op_row_rel(Engine& e);
+void op_col_rel(Engine& e);
+void op_save(Engine& e);
+void op_jump(Engine& e);
+void op_jumph(Engine& e);
+void op_jumpv(Engine& e);
+void op_center_on(Engine& e);
+void op_right_to(Engine& e);
+void op_left_from(Engine& e);
+void op_right_margin(Engine& e);
+
+}  // namespace kerv

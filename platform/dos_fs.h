@@ -1,0 +1,34 @@
+// DOS names and drives on a Linux file system.
+// Paths use '\' or '/', an optional drive X: (mapped by ORBA_DRIVE_X), case-insensitive lookup
+// per component, a trailing period for "no extension", and never leave their drive's root.
+#pragma once
+#include <string>
+#include <string_view>
+
+namespace orba {
+
+// DOS error codes used by the programs.
+namespace doserr {
+constexpr int kNone = 0;
+constexpr int kFileNotFound = 2;
+constexpr int kPathNotFound = 3;
+constexpr int kTooManyOpen = 4;
+constexpr int kAccessDenied = 5;
+constexpr int kInvalidDrive = 15;
+}  // namespace doserr
+
+struct HostPath {
+  std::string path;  // the host path, valid when error == 0
+  int error = doserr::kNone;
+  bool ok() const { return error == doserr::kNone; }
+};
+
+// An existing file or directory named by a DOS path.
+HostPath resolve_existing(std::string_view dos_path);
+// Where to create (or overwrite) the file named by a DOS path: the directories must exist;
+// an existing entry is matched without regard to case, a new one gets the upper-case name.
+HostPath resolve_for_create(std::string_view dos_path);
+// The DOS error code for an errno value.
+int dos_error(int err);
+
+}  // namespace orba

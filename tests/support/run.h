@@ -1,0 +1,48 @@
+// Running the built programs and working in temporary directories.
+#pragma once
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace orba_test {
+
+struct RunResult {
+  int exit_code = -1;  // the exit status, or 128 + signal
+  std::string out;
+  std::string err;
+};
+
+using Env = std::vector<std::pair<std::string, std::string>>;
+
+// The path of a program in build/bin.
+std::string bin(const std::string& name);
+std::string source_dir();
+
+// Runs the program with the words in cwd. The environment holds PATH, ORBA_CONSOLE=headless
+// and the given settings (a setting given as "ORBA_CONSOLE" replaces the default).
+RunResult run_program(const std::string& program, const std::vector<std::string>& args,
+                      const std::string& cwd, const Env& env = {},
+                      const std::string& stdin_data = "");
+
+class TempDir {
+ public:
+  TempDir();
+  ~TempDir();
+  TempDir(const TempDir&) = delete;
+  TempDir& operator=(const TempDir&) = delete;
+  const std::string& path() const { return path_; }
+  std::string file(const std::string& name) const { return path_ + "/" + name; }
+  void write(const std::string& name, const std::string& bytes) const;
+  std::string read(const std::string& name) const;
+  bool exists(const std::string& name) const;
+  // The names in the directory, sorted.
+  std::vector<std::string> list() const;
+
+ private:
+  std::string path_;
+};
+
+std::string read_file(const std::string& path);
+void write_file(const std::string& path, const std::string& bytes);
+
+}  // namespace orba_test
