@@ -31,7 +31,7 @@ struct RunState {
   std::int16_t page_start_vpos = 0;
   std::uint16_t page_start_hpos = 0;
   std::unique_ptr<orba::OutputStream> outdev;
-  std::string outdev_host;  // for messages about a failed write
+  bool ending = false;  // end_run has begun: a failure now cannot start another end
 };
 
 // The seven work buffers allocated at start-up.
@@ -61,6 +61,7 @@ struct PageTable {
   std::int16_t page_count = 0;
   std::uint8_t page_kind = 0;
   bool auto_formfeed = true;
+  bool ready_page = false;  // the current page holds a printer-ready copy
   std::vector<std::unique_ptr<char[]>> header_texts;  // continued headers, held to the end
   static constexpr char kNoHeader[1] = {0};
 };
@@ -124,6 +125,7 @@ struct LineState {
   std::int16_t header_font = 0;
   bool box_text_active = false;
   std::uint16_t box_text_width = 0;
+  bool only_page_codes = false;  // LineBuffer holds nothing but the font codes of a new page
 };
 
 constexpr std::uint8_t kAlignCentre = 1;

@@ -1,5 +1,6 @@
 // The output line: measurement, appending, flushing with alignment, placement commands.
 #pragma once
+#include <cstddef>
 #include <cstdint>
 
 #include "engine/text.h"
@@ -14,6 +15,8 @@ std::int16_t text_width(Engine& e, const char* text);
 void append_to_line(Engine& e, TextRef buffer);
 // Stores the output line in the page store behind its alignment code.
 void flush_line(Engine& e);
+// Appends bytes to LineBuffer directly (text and overstrike moves), never past its end.
+void line_append_text(Engine& e, const char* bytes, std::size_t n);
 void set_alignment(Engine& e, std::uint8_t mode);
 void set_right_margin(Engine& e, std::int16_t r);
 

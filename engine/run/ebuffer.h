@@ -1,5 +1,7 @@
 // The page store: a byte store addressed by 32-bit positions, memory first, a spill file beyond.
 #pragma once
+#include <array>
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -7,6 +9,20 @@
 namespace kerv {
 
 struct Engine;
+
+// The spill file is cached in a few pages, written back when evicted and at close.
+constexpr unsigned kSpillPageBits = 16;
+constexpr std::uint32_t kSpillPageSize = std::uint32_t{1} << kSpillPageBits;
+constexpr std::size_t kSpillPages = 4;
+
+struct SpillPage {
+  std::unique_ptr<std::uint8_t[]> data;
+  std::uint32_t index = 0;  // file offset >> kSpillPageBits
+  bool used = false;
+  std::uint32_t dirty_lo = 0;  // bytes [dirty_lo, dirty_hi) are newer than the file
+  std::uint32_t dirty_hi = 0;
+  std::uint64_t last_use = 0;
+};
 
 struct PageStore {
   std::uint32_t ebuffer_end = 0;  // where the next output byte goes
@@ -20,6 +36,14 @@ struct PageStore {
   int spill_fd = -1;
   std::string spill_path;  // host path, removed by end_run
   std::uint8_t transfer = 0;  // the byte last moved
+
+  // write-back cache of the spill file
+  std::array<SpillPage, kSpillPages> cache;
+  int hot = -1;                     // the page used last, or -1
+  std::uint64_t spill_end = 0;      // one past the furthest byte written to the file
+  std::uint64_t disk_end = 0;       // how far the file on disk reaches
+  std::uint64_t use_clock = 0;
+  bool spill_failed = false;        // a write or read failed and has been reported
 };
 
 // Creates the spill file named by BufferFileName; false when it cannot be created.

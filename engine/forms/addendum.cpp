@@ -1,0 +1,128 @@
+// Addendum files: records read, filtered and classified, block starts padded, headers captured.
+#include "engine/forms/addendum.h"
+
+#include "engine/engine.h"
+#include "engine/forms/strings_file.h"
+#include "engine/layout/pagination.h"
+#include "engine/layout/text_insert.h"
+
+namespace kerv {
+
+namespace {
+
+bool get16(InputFile& f, std::int16_t& v) {
+  std::uint8_t lo, hi;
+  if (!f.get(lo) || !f.get(hi)) return false;
+  v = static_cast<std::int16_t>(lo | (hi << 8));
+  return true;
+}
+
+bool fewer_than_two_left(const InputFile& f) { return f.pos() >= f.last_pos(); }
+
+bool blank_text(const char* s) {
+  for (; *s; ++s)
+    if (!(*s == '\t' || *s == '\n' || *s == '\f' || *s == '\r' || *s == ' ')) return false;
+  return true;
+}
+
+}  // namespace
+
+bool read_record(Engine& e) {
+  InputFile& f = e.forms.file;
+  AddendumState& a = e.addendum;
+  Text<256>& text = e.ReadLineBuffer();
+  if (fewer_than_two_left(f)) {
+    text.d[0] = static_cast<char>(255);
+    text.d[1] = 0;
+    return false;
+  }
+  a.prev_record_type = a.record_type;
+  std::uint8_t byte = 0;
+  f.get(byte);  // reserved
+  get16(f, a.block_mark);
+  get16(f, a.para_end_mark);
+  // The text runs to its NUL; what does not fit ReadLineBuffer is read and dropped.
+  std::size_t n = 0;
+  while (f.get(byte) && byte != 0)
+    if (n + 1 < text.capacity) text.d[n++] = static_cast<char>(byte);
+  text.d[n] = 0;
+  a.flags = 0;
+  f.get(a.flags);
+  f.get(byte);  // reserved
+  return true;
+}
+
+int next_addendum_line(Engine& e) {
+  AddendumState& a = e.addendum;
+  PaginationState& g = e.pag;
+  InputFile& f = e.forms.file;
+  char* text = e.ReadLineBuffer().d;
+  for (;;) {
+    bool skip;
+    do {
+      a.block_mark = -1;
+      a.para_end_mark = -1;
+      if (!read_record(e)) return kEndOfData;
+      skip = (a.block_mark == -1 && a.para_end_mark == -1 && text[0] == 0) || (a.flags & 16);
+      if (a.flags & 4)
+        while (a.para_end_mark != -1 && read_record(e)) {
+        }
+    } while (skip);
+    if (fewer_than_two_left(f)) return kEndOfData;  // an incomplete last record is not used
+
+    if (a.block_mark == -1) {
+      g.prev_block_start = g.block_start;
+      g.block_start = e.store.ebuffer_end;
+      if (e.store.ebuffer_end != 0 && g.page_line_count > 0) {
+        std::uint32_t end = e.store.ebuffer_end;
+        std::int16_t removed = 0;
+        while (end >= 2 && ebuffer_get(e, end - 1) == '\n' && ebuffer_get(e, end - 2) == '\n') {
+          --end;
+          ++removed;
+        }
+        e.store.ebuffer_end = end;
+        g.page_line_count = static_cast<std::int16_t>(g.page_line_count - removed);
+        for (std::int16_t i = 0; i < g.header_padding; ++i) ebuffer_append(e, "\n", 1);
+        g.block_lines = g.header_padding;
+        g.page_line_count = static_cast<std::int16_t>(g.page_line_count + g.header_padding);
+        g.para_count = 0;
+        e.ContinuedHeaderBuffer().clear();
+        e.CurrentHeaderBuffer().clear();
+        g.header_lines = 0;
+        a.prev_flags = 0;
+        g.header_blank_after = false;
+      }
+      a.block_started = true;
+    }
+
+    const bool blank = blank_text(text);
+    if (a.flags & 2) {
+      if (blank) text[0] = 0;
+      a.record_type = 1;
+      if (a.block_started && text[0] != '.') {
+        g.header_capture = true;
+        e.line.header_overflow = false;
+        a.block_started = false;
+        a.prev_flags = 0;
+      }
+    } else if (blank) {
+      text[0] = 0;
+      a.record_type = 2;
+    } else {
+      a.record_type = ((a.flags & 1) || a.para_end_mark == -1) ? 4 : 3;
+    }
+    if (g.break_pending && text[0] != 0) take_pending_break(e);
+    if (g.header_capture && (a.record_type == 3 || (a.prev_flags & 1))) {
+      g.para_count = 1;
+      g.header_capture = false;
+      if (text[0] == 0) g.header_blank_after = true;
+    }
+    a.prev_flags = a.flags;
+    if (a.record_type == 1) op_bold_on(e);
+    else op_bold_off(e);
+    if (g.break_pending) continue;  // blank lines are left out while a break is pending
+    return static_cast<unsigned char>(text[0]);
+  }
+}
+
+}  // namespace kerv

@@ -1,0 +1,124 @@
+// Choosing the form files, processing a form, copying printer-ready files.
+#include "engine/forms/form_select.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstring>
+#include <cstdlib>
+
+#include "engine/engine.h"
+#include "engine/forms/form_files.h"
+#include "engine/forms/input_file.h"
+#include "engine/layout/output_line.h"
+#include "engine/run/pages.h"
+#include "platform/dos_fs.h"
+#include "printers/printer.h"
+
+namespace kerv {
+
+namespace {
+
+bool digits_only(const char* s) {
+  for (; *s; ++s)
+    if (*s < '0' || *s > '9') return false;
+  return true;
+}
+
+void to_upper(char* s) {
+  for (; *s; ++s)
+    if (*s >= 'a' && *s <= 'z') *s = static_cast<char>(*s - 'a' + 'A');
+}
+
+// A name without a period that finds no file ends the run at once, without output.
+[[noreturn]] void no_form(Engine& e) {
+  if (e.buf.allocated()) end_run(e, 0);
+  throw RunEnd{0};
+}
+
+bool try_candidate(Engine& e, TextRef result) {
+  if (!form_exists(e.run.Testfilename.d)) return false;
+  result.set(e.run.Testfilename.d);
+  return true;
+}
+
+}  // namespace
+
+bool form_exists(const char* name) {
+  orba::HostPath p = orba::resolve_existing(name);
+  if (!p.ok()) return false;
+  int fd = ::open(p.path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return false;
+  ::close(fd);
+  return true;
+}
+
+const char* find_form(Engine& e, const char* kind, const char* argument, TextRef result) {
+  const char* ext = e.profile.ready_ext;
+  char* test = e.run.Testfilename.d;
+  const std::size_t cap = decltype(e.run.Testfilename)::capacity;
+  if (digits_only(argument)) {
+    int n = static_cast<std::int16_t>(std::atol(argument) & 0xFFFF);
+    const char* const formats[4] = {"C%s%d%s", "C%s%d.KVF", "%s%d%s", "%s%d.KVF"};
+    for (int i = 0; i < 4; ++i) {
+      if (i % 2 == 0) snprintf(test, cap, formats[i], kind, n, ext);
+      else snprintf(test, cap, formats[i], kind, n);
+      if (try_candidate(e, result)) return result.d;
+    }
+    result.clear();
+    return result.d;
+  }
+  result.set(argument);
+  to_upper(result.d);
+  if (std::strchr(result.d, '.')) {
+    if (!form_exists(result.d)) result.clear();
+    return result.d;
+  }
+  snprintf(test, cap, "%s%s", result.d, ext);
+  if (try_candidate(e, result)) return result.d;
+  snprintf(test, cap, "%s.KVF", result.d);
+  if (try_candidate(e, result)) return result.d;
+  result.append(".TXT");
+  if (form_exists(result.d)) return result.d;
+  no_form(e);
+}
+
+void copy_printer_ready(Engine& e, const char* name) {
+  orba::HostPath p = orba::resolve_existing(name);
+  InputFile& in = e.forms.file;
+  if (!p.ok() || !in.open(p.path)) fatal_error(e, "Can't open \"%s\" for input.", name);
+  e.pages.PagePointers[e.pages.page_count].pagetype = 0;
+  e.pages.ready_page = true;
+  Text<3000>& block = e.LineBuffer();
+  for (;;) {
+    std::size_t n = in.read(block.d, 3000);
+    if (n == 0) break;
+    ebuffer_append(e, block.d, n);
+    block.clear();
+  }
+  bool failed = in.failed();
+  in.close();
+  if (failed) fatal_error(e, "Can't read \"%s\".", name);
+  reselect_font(e);
+}
+
+void process_form(Engine& e, const char* kind, const char* name) {
+  (void)kind;
+  if (name[0] && form_exists(name)) {
+    if (std::strstr(name, e.profile.ready_ext)) {
+      copy_printer_ready(e, name);
+    } else {
+      open_form(e, name);
+      // An addendum form leaves its last page open when nothing stands on it yet.
+      if (e.forms.form_kind == 1 && e.pag.page_line_count == 0) return;
+    }
+  } else {
+    // A form without a file still gives a page: the move makes it non-empty.
+    move_h_rel(e, 0);
+    flush_line(e);
+  }
+  end_page(e, e.store.ebuffer_end);
+}
+
+}  // namespace kerv

@@ -1,0 +1,103 @@
+// The strings file: one field value per line, read once into FieldStrings.
+#include "engine/forms/strings_file.h"
+
+#include <cstring>
+#include <new>
+
+#include "engine/engine.h"
+#include "engine/run/messages.h"
+#include "platform/dos_fs.h"
+
+namespace kerv {
+
+namespace {
+
+constexpr std::size_t kKeepMax = 255;  // bytes of a line kept in ReadLineBuffer
+constexpr std::uint8_t kCr = 13;
+constexpr std::uint8_t kEof = 26;  // ^Z
+
+bool is_nul_name(const char* name) {
+  const char* nul = "NUL";
+  for (; *name != 0 && *nul != 0; ++name, ++nul) {
+    char c = *name >= 'a' && *name <= 'z' ? static_cast<char>(*name - 'a' + 'A') : *name;
+    if (c != *nul) return false;
+  }
+  return *name == 0 && *nul == 0;
+}
+
+// Reads one byte of the current file; a read error half-way is fatal, as a form cut short
+// would silently lose its lines.
+bool next_byte(Engine& e, std::uint8_t& b) {
+  if (e.forms.file.get(b)) return true;
+  if (e.forms.file.failed()) fatal_error(e, "Can't read \"%s\".", e.forms.file_name.c_str());
+  return false;
+}
+
+}  // namespace
+
+int read_form_line(Engine& e) {
+  InputFile& f = e.forms.file;
+  char* line = e.ReadLineBuffer().d;
+  if (f.pos() >= f.last_pos()) return kEndOfData;
+
+  std::size_t kept = 0;
+  bool cr = false;
+  std::uint8_t b = 0;
+  while (f.pos() <= f.last_pos() && next_byte(e, b)) {
+    if (kept < kKeepMax) line[kept++] = static_cast<char>(b);
+    if (b == kCr) {
+      cr = true;
+      break;
+    }
+    if (b == kEof) break;
+  }
+  line[kept] = 0;
+  if (cr) {
+    // The CR goes (or, for an overlong line, its last kept character), and so does the byte
+    // after the CR, whatever it is.
+    line[kept - 1] = 0;
+    next_byte(e, b);
+  }
+  return static_cast<unsigned char>(line[0]);
+}
+
+void read_strings_file(Engine& e, const char* name) {
+  StringsState& s = e.strings;
+  s.field_last = 0;
+  if (is_nul_name(name)) return;
+  orba::HostPath host = orba::resolve_existing(name);
+  if (!host.ok() || !e.forms.file.open(host.path)) return;
+  e.forms.file_name = name;
+  s.storage.reserve(kFieldStrings);
+
+  // The table has room for 250 values: further lines are read and dropped, with one warning.
+  int kept = 0;
+  bool dropped = false;
+  while (read_form_line(e) != kEndOfData) {
+    if (kept == kFieldStrings) {
+      dropped = true;
+      continue;
+    }
+    const char* line = e.ReadLineBuffer().d;
+    const std::size_t len = std::strlen(line);
+    char* value = new (std::nothrow) char[len + 1];
+    if (value == nullptr) fatal_error(e, "Can't allocate space for string field %d!", kept);
+    std::memcpy(value, line, len + 1);
+    s.storage.emplace_back(value);
+    s.FieldStrings[kept++] = value;
+  }
+  s.field_last = static_cast<std::int16_t>(kept - 1);
+  e.forms.file.close();
+  if (dropped) show_message(e, "Strings file has more than 250 lines; the rest are ignored.", true);
+}
+
+void field_value(Engine& e, TextRef dest, int n) {
+  const StringsState& s = e.strings;
+  if (n < 0 || n > s.field_last || n >= kFieldStrings || s.FieldStrings[n] == nullptr) {
+    dest.clear();
+    return;
+  }
+  dest.set(s.FieldStrings[n]);
+}
+
+}  // namespace kerv

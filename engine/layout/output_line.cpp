@@ -1,0 +1,192 @@
+// The output line: what it holds, how wide it is, and how it is stored behind its alignment.
+#include "engine/layout/output_line.h"
+
+#include <cstring>
+
+#include "engine/dots.h"
+#include "engine/engine.h"
+#include "printers/printer.h"
+
+namespace kerv {
+
+namespace {
+
+constexpr std::size_t kHeaderRoom = 511;
+
+// Stores a line's bytes at the end of the page store.
+void store(Engine& e, const char* bytes) { ebuffer_append(e, bytes, std::strlen(bytes)); }
+
+// Header capture, second half: the line's bytes join a header being recorded.
+void capture_line(Engine& e) {
+  if (!(e.pag.header_capture && e.forms.form_kind == 1)) return;
+  Text<512>& h = e.CurrentHeaderBuffer();
+  if (h.len() + e.LineBuffer().len() > kHeaderRoom) {
+    h.clear();
+    e.line.header_overflow = true;
+  }
+  if (!e.line.header_overflow && !h.empty()) h.append(e.LineBuffer().d);
+}
+
+// Appends bytes to LineBuffer without ever writing past it. A line that holds only printer
+// codes (no text, so no alignment code goes ahead of it) is stored early when it fills up:
+// the page store receives the same bytes as from one long line. A line with text is cut.
+void line_append(Engine& e, const char* bytes, std::size_t n) {
+  e.line.only_page_codes = false;
+  Text<3000>& line = e.LineBuffer();
+  std::size_t have = line.len();
+  if (have + n >= line.capacity && e.line.line_width == 0 && have > 0) {
+    capture_line(e);
+    store(e, line.d);
+    line.clear();
+  }
+  line.append(bytes, n);
+}
+
+// Pending wrap text takes its place in the line ahead of what follows it.
+void commit_wrap(Engine& e) {
+  Text<1000>& wrap = e.WrapBuffer();
+  if (wrap.empty() || e.text.wrap_lock) return;
+  line_append(e, wrap.d, wrap.len());
+  e.line.line_width = uadd16(e.line.line_width, text_width(e, wrap.d));
+  wrap.clear();
+}
+
+}  // namespace
+
+void line_append_text(Engine& e, const char* bytes, std::size_t n) { line_append(e, bytes, n); }
+
+std::int16_t text_width(Engine& e, const char* text) {
+  const std::int16_t f = e.printer.physical_font;
+  const std::int16_t hmi = e.printer.hmi;
+  long w = 0;
+  std::size_t n = std::strlen(text);
+  if (f >= 0 && f < e.fonts.count && e.fonts.descriptors[f].proportional == 1) {
+    const std::int16_t* widths = e.fonts.widths[f];
+    for (std::size_t i = 0; i < n; ++i) {
+      unsigned char c = static_cast<unsigned char>(text[i]);
+      // Codes outside the width table measure like a space.
+      w += (c > 0x20 && c <= 0x7E) ? widths[c - 0x20] : hmi;
+    }
+  } else {
+    w = static_cast<long>(n) * hmi;
+  }
+  std::int16_t width = s16(w);
+  e.line.pending_width = add16(e.line.pending_width, width);
+  return width;
+}
+
+void append_to_line(Engine& e, TextRef buffer) {
+  commit_wrap(e);
+  line_append(e, buffer.d, buffer.len());
+  buffer.clear();
+}
+
+void flush_line(Engine& e) {
+  commit_wrap(e);
+  LineState& l = e.line;
+  if (l.line_width != 0) {
+    if (l.box_text_active && l.line_width > l.box_text_width) l.box_text_width = l.line_width;
+    Text<20>& align = e.AlignBuffer();
+    switch (l.align_mode) {
+      case kAlignCentre:
+        h_abs_code(e, align.ref(), s16(usub16(l.center_pos, l.line_width / 2)));
+        break;
+      case kAlignRight:
+        h_abs_code(e, align.ref(), s16(usub16(l.right_margin, l.line_width)));
+        if (l.prev_align_mode == kAlignLeft) {
+          l.right_text_start = usub16(l.right_margin, l.line_width);
+          l.leader_pending = true;
+        }
+        break;
+      default:
+        h_abs_code(e, align.ref(), s16(l.left_margin));
+        l.left_text_end = uadd16(l.left_margin, l.line_width);
+        break;
+    }
+    store(e, align.d);
+    // Header capture, first half: the alignment code of a line with text.
+    if (e.pag.header_capture && e.forms.form_kind == 1) {
+      Text<512>& h = e.CurrentHeaderBuffer();
+      if (h.empty() && !l.header_overflow) l.header_font = e.printer.physical_font;
+      if (h.len() + align.len() > kHeaderRoom) {
+        h.clear();
+        l.header_overflow = true;
+      }
+      if (!l.header_overflow) h.append(align.d);
+    }
+  }
+  capture_line(e);
+  store(e, e.LineBuffer().d);
+  l.hpos = uadd16(l.hpos, l.line_width);
+  e.FuncBuffer().clear();
+  e.LineBuffer().clear();
+  l.only_page_codes = false;
+  l.line_width = 0;
+  l.pending_width = 0;
+}
+
+void set_alignment(Engine& e, std::uint8_t mode) {
+  flush_line(e);
+  e.line.prev_align_mode = e.line.align_mode;
+  e.line.align_mode = mode;
+}
+
+void set_right_margin(Engine& e, std::int16_t r) {
+  LineState& l = e.line;
+  l.right_margin = u16(r);
+  if (l.right_margin <= l.left_margin || l.right_margin > 2390) l.right_margin = 2390;
+}
+
+namespace {
+std::int16_t arg(Engine& e, int k) { return e.forms.np[k]; }
+// Slots outside 0 to 9 are ignored: the table has ten.
+bool slot_ok(std::int16_t k) { return k >= 0 && k <= 9; }
+}  // namespace
+
+void op_abs(Engine& e) {
+  move_h_abs(e, arg(e, 1));
+  move_v_abs(e, arg(e, 0));
+}
+void op_row(Engine& e) { move_v_abs(e, mul16(arg(e, 0), e.printer.vmi)); }
+void op_col(Engine& e) { move_h_abs(e, mul16(arg(e, 0), e.printer.hmi)); }
+void op_rowcol(Engine& e) {
+  move_v_abs(e, mul16(arg(e, 0), e.printer.vmi));
+  move_h_abs(e, mul16(arg(e, 1), e.printer.hmi));
+}
+void op_row_rel(Engine& e) { move_v_rel(e, mul16(arg(e, 0), e.printer.vmi)); }
+void op_col_rel(Engine& e) { move_h_rel(e, mul16(arg(e, 0), e.printer.hmi)); }
+void op_save(Engine& e) {
+  std::int16_t k = arg(e, 0);
+  if (slot_ok(k)) e.line.saved[k] = SavedPos{e.line.vpos, e.line.hpos};
+}
+void op_jump(Engine& e) {
+  std::int16_t k = arg(e, 0);
+  if (!slot_ok(k)) return;
+  move_h_abs(e, s16(e.line.saved[k].hpos));
+  move_v_abs(e, e.line.saved[k].vpos);
+}
+void op_jumph(Engine& e) {
+  std::int16_t k = arg(e, 0);
+  if (slot_ok(k)) move_h_abs(e, s16(e.line.saved[k].hpos));
+}
+void op_jumpv(Engine& e) {
+  std::int16_t k = arg(e, 0);
+  if (slot_ok(k)) move_v_abs(e, e.line.saved[k].vpos);
+}
+void op_center_on(Engine& e) {
+  set_alignment(e, kAlignCentre);
+  e.line.center_pos = u16(arg(e, 0));
+}
+void op_right_to(Engine& e) {
+  set_alignment(e, kAlignRight);
+  set_right_margin(e, arg(e, 0));
+}
+void op_left_from(Engine& e) {
+  set_alignment(e, kAlignLeft);
+  e.line.left_margin = u16(arg(e, 0));
+  e.line.hpos = u16(arg(e, 0));
+  set_right_margin(e, s16(e.line.right_margin));
+}
+void op_right_margin(Engine& e) { set_right_margin(e, arg(e, 0)); }
+
+}  // namespace kerv

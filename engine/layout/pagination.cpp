@@ -1,0 +1,223 @@
+// Line ends, automatic pages, and the placing of addendum paragraphs with continued headers.
+#include "engine/layout/pagination.h"
+
+#include <cstring>
+#include <new>
+
+#include "engine/dots.h"
+#include "engine/engine.h"
+#include "engine/layout/output_line.h"
+#include "engine/run/pages.h"
+#include "printers/printer.h"
+
+namespace kerv {
+
+namespace {
+
+void put_single_byte_line(Engine& e, const char* byte) {
+  e.FuncBuffer().set(byte);
+  append_to_line(e, e.FuncBuffer().ref());
+  flush_line(e);
+}
+
+// The position of the last byte before the line feeds that end the store, plus one.
+std::uint32_t before_trailing_feeds(Engine& e) {
+  std::uint32_t p = e.store.ebuffer_end;
+  while (p > 0 && ebuffer_get(e, p - 1) == '\n') --p;
+  return p;
+}
+
+// The addendum bookkeeping of a line end.
+void addendum_line_end(Engine& e) {
+  PaginationState& g = e.pag;
+  const AddendumState& a = e.addendum;
+  g.block_lines = add16(g.block_lines, 1);
+  if (g.page_line_count >= g.std_page_len &&
+      (a.record_type == 4 || a.para_end_mark == -1 ||
+       (a.record_type == 2 && a.prev_record_type != 1))) {
+    g.para_lines = add16(g.para_lines, 1);
+    place_paragraph(e);
+  }
+  if (a.record_type == 1 || a.record_type == 3) {
+    if (g.header_capture) {
+      g.para_count = 0;
+      g.para_lines = 0;
+    } else {
+      if (g.para_lines == 0) g.para_start = e.store.ebuffer_end;
+      g.para_lines = add16(g.para_lines, 1);
+    }
+  } else if (a.record_type == 2 || a.record_type == 4) {
+    if (g.para_lines > 0) g.para_count = add16(g.para_count, 1);
+    g.para_lines = 0;
+  }
+}
+
+}  // namespace
+
+void crlf(Engine& e) {
+  e.pag.page_line_count = add16(e.pag.page_line_count, 1);
+  flush_line(e);
+  if (e.text.fill_char != 0 && e.line.leader_pending) {
+    draw_leader(e);
+    e.line.leader_pending = false;
+  }
+  put_single_byte_line(e, "\n");
+  e.line.vpos = add16(e.line.vpos, e.printer.vmi);
+  e.line.hpos = e.line.left_margin;
+  if (e.forms.form_kind == 1) addendum_line_end(e);
+  if (e.pag.auto_new_page && e.pag.page_line_count >= e.pag.max_page_len)
+    end_page(e, e.store.ebuffer_end);
+}
+
+std::int16_t keep_lines(std::int16_t P, std::int16_t B, std::int16_t W, std::int16_t O,
+                        std::int16_t S, std::int16_t M) {
+  if (B > S) return 0;
+  const std::int16_t room = sub16(S, B), spare = sub16(M, B);
+  const std::int16_t m = P < W ? P : W;
+  if (room >= m) {
+    if (P <= room) return P;
+    if (sub16(P, room) >= O) return room;
+    if (P <= spare) return P;
+    return 0;
+  }
+  if (spare < m) return 0;
+  if (P <= W) return P;
+  if (sub16(P, W) >= O) return W;
+  if (P <= spare) return P;
+  return 0;
+}
+
+void place_paragraph(Engine& e) {
+  PaginationState& g = e.pag;
+  std::int16_t remaining = add16(g.std_page_len, 1);
+  while (remaining > g.std_page_len) {
+    const std::int16_t keep = keep_lines(g.para_lines, sub16(g.page_line_count, g.para_lines),
+                                         g.min_widows, g.min_orphans, g.std_page_len,
+                                         g.max_page_len);
+    remaining = sub16(g.para_lines, keep);
+    g.para_lines = remaining;
+    if (keep == 0) {
+      const std::int16_t lines_before = g.page_line_count;
+      const std::int16_t pages_before = e.pages.page_count;
+      break_before_paragraph(e);
+      // A paragraph that cannot be placed even on a fresh page would make no progress:
+      // its lines stay where they are and the page breaks before the next text.
+      if (e.pages.page_count == pages_before && g.page_line_count >= lines_before) {
+        g.break_pending = true;
+        break;
+      }
+    } else if (remaining == 0) {
+      g.break_pending = true;
+    } else {
+      split_paragraph(e, remaining);
+    }
+  }
+}
+
+void break_before_paragraph(Engine& e) {
+  PaginationState& g = e.pag;
+  if (g.header_capture) {
+    end_page(e, g.prev_block_start);
+    g.page_line_count = 0;
+  } else if (g.para_count < 2) {
+    end_page(e, g.block_start);
+    g.page_line_count = sub16(g.block_lines, g.header_padding);
+  } else {
+    end_page(e, g.para_start);
+    build_continued_header(e);
+    g.page_line_count = add16(g.para_lines, g.header_lines);
+  }
+}
+
+void split_paragraph(Engine& e, std::int16_t remaining) {
+  std::uint32_t p = e.store.ebuffer_end;
+  if (p == 0) return;
+  --p;
+  while (p > 0 && ebuffer_get(e, p) == '\n') --p;
+  for (std::int16_t n = 0; n < remaining && p > 0; ++n) {
+    --p;
+    while (p > 0 && ebuffer_get(e, p) != '\n') --p;
+  }
+  end_page(e, p);
+  build_continued_header(e);
+  e.pag.page_line_count = add16(e.pag.header_lines, remaining);
+}
+
+void take_pending_break(Engine& e) {
+  end_page(e, before_trailing_feeds(e));
+  if (!e.pag.header_capture) {
+    build_continued_header(e);
+    e.pag.page_line_count = e.pag.header_lines;
+  }
+  e.pag.break_pending = false;
+}
+
+void build_continued_header(Engine& e) {
+  Text<512>& out = e.ContinuedHeaderBuffer();
+  Text<512>& cur = e.CurrentHeaderBuffer();
+  const FontSet& fonts = e.fonts;
+  auto font_codes = [&](TextRef into, std::int16_t font) {
+    if (font < 0 || font >= fonts.count) return;
+    into.append(fonts.selection[font]);
+    char hmi[32];
+    hmi_code(e, TextRef{hmi, sizeof hmi}, fonts.descriptors[font].default_hmi);
+    into.append(hmi);
+  };
+  out.clear();
+  font_codes(out.ref(), e.line.header_font);
+  Text<512> restore;
+  font_codes(restore.ref(), e.printer.physical_font);
+
+  std::size_t len = cur.len();
+  int n = 0;
+  while (len > 0 && cur.d[len - 1] == '\n') {
+    cur.d[--len] = 0;
+    ++n;
+  }
+  if (n == 0) n = 1;
+  else if (n == 1 && e.pag.header_blank_after) n = 2;
+  const char* text = cur.d;
+  while (*text == '\n') ++text;
+
+  if (!e.line.header_overflow && *text) {
+    out.append(text);
+    if (n + out.len() + restore.len() + 12 <= 511) {
+      out.append(restore.d);
+      out.append(" (continued)");
+      for (int i = 0; i < n; ++i) out.push('\n');
+      e.line.hpos = e.line.left_margin;
+    } else {
+      out.set(restore.d);
+    }
+  } else {
+    out.set(restore.d);
+  }
+
+  const std::size_t size = out.len();
+  char* copy = new (std::nothrow) char[size + 1];
+  if (!copy) fatal_error(e, "Can't allocate ContinuedHeaderBuffer.");
+  std::memcpy(copy, out.d, size + 1);
+  e.pages.header_texts.emplace_back(copy);
+  PageEntry& page = e.pages.PagePointers[e.pages.page_count];
+  page.header_top = copy;
+  page.header_bottom = copy + size;
+  e.pag.header_lines = 0;
+  for (std::size_t i = 0; i < size; ++i) e.pag.header_lines += copy[i] == '\n';
+}
+
+void op_crlf(Engine& e) { crlf(e); }
+void op_auto_crlf_on(Engine& e) { e.pag.auto_crlf = true; }
+void op_auto_crlf_off(Engine& e) { e.pag.auto_crlf = false; }
+void op_formfeed(Engine& e) {
+  flush_line(e);
+  put_single_byte_line(e, "\f");
+}
+void op_auto_new_page_on(Engine& e) { e.pag.auto_new_page = true; }
+void op_auto_new_page_off(Engine& e) { e.pag.auto_new_page = false; }
+void op_stdpagelen(Engine& e) { e.pag.std_page_len = e.forms.np[0]; }
+void op_maxpagelen(Engine& e) { e.pag.max_page_len = e.forms.np[0]; }
+void op_min_widows(Engine& e) { e.pag.min_widows = e.forms.np[0]; }
+void op_min_orphans(Engine& e) { e.pag.min_orphans = e.forms.np[0]; }
+void op_pad_headers(Engine& e) { e.pag.header_padding = e.forms.np[0]; }
+
+}  // namespace kerv

@@ -1,0 +1,255 @@
+// The page store: a memory part first, the spill file beyond it.
+// Spill-file bytes go through a small write-back cache of whole pages (pread/pwrite), so that
+// a byte costs no system call; the file still holds every byte at the offset equal to its
+// position once a page is written back or the store is closed.
+#include "engine/run/ebuffer.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <new>
+
+#include "engine/engine.h"
+#include "platform/dos_fs.h"
+
+namespace kerv {
+
+namespace {
+
+// The memory part comes from a model of DOS conventional memory with 640 KiB free: a request
+// for more is refused, and the single retry asks for the largest free block, which is all of
+// it. So the granted size is min(request, 40960) paragraphs. A failure of the host allocation
+// itself counts as a failure for another reason: no memory part.
+constexpr std::uint32_t kConventionalParagraphs = 40960;
+constexpr std::uint32_t kParagraph = 16;
+constexpr std::uint32_t kPageMask = kSpillPageSize - 1;
+
+constexpr char kWriteFailed[] = "Can't write ebuffer disk file.";
+constexpr char kReadFailed[] = "Can't read ebuffer disk file.";
+
+bool in_memory(const PageStore& s, std::uint32_t p) { return s.has_memory && p < s.memory_size; }
+
+std::uint64_t page_base(std::uint32_t index) { return std::uint64_t{index} << kSpillPageBits; }
+
+void mark_clean(SpillPage& pg) {
+  pg.dirty_lo = kSpillPageSize;
+  pg.dirty_hi = 0;
+}
+
+bool write_all(int fd, const std::uint8_t* d, std::size_t n, std::uint64_t offset) {
+  while (n > 0) {
+    ssize_t w = ::pwrite(fd, d, n, static_cast<off_t>(offset));
+    if (w < 0 && errno == EINTR) continue;
+    if (w <= 0) return false;  // a write that takes nothing: the disk is full
+    d += w;
+    n -= static_cast<std::size_t>(w);
+    offset += static_cast<std::uint64_t>(w);
+  }
+  return true;
+}
+
+// Reads what the file holds of [offset, offset + n) into d; got is how much that was.
+bool read_some(int fd, std::uint8_t* d, std::size_t n, std::uint64_t offset, std::size_t& got) {
+  got = 0;
+  while (got < n) {
+    ssize_t r = ::pread(fd, d + got, n - got, static_cast<off_t>(offset + got));
+    if (r < 0 && errno == EINTR) continue;
+    if (r < 0) return false;
+    if (r == 0) break;
+    got += static_cast<std::size_t>(r);
+  }
+  return true;
+}
+
+// Writes the page's newer bytes back to the file; false when the file refuses them.
+bool write_back(PageStore& s, SpillPage& pg) {
+  if (!pg.used || pg.dirty_hi <= pg.dirty_lo) return true;
+  const std::uint64_t base = page_base(pg.index);
+  if (!write_all(s.spill_fd, pg.data.get() + pg.dirty_lo, pg.dirty_hi - pg.dirty_lo,
+                 base + pg.dirty_lo))
+    return false;
+  s.disk_end = std::max(s.disk_end, base + pg.dirty_hi);
+  mark_clean(pg);
+  return true;
+}
+
+[[noreturn]] void spill_failure(Engine& e, const char* text) {
+  e.store.spill_failed = true;
+  fatal_error(e, "%s", text);
+}
+
+// The cached page that holds file page index: found, or loaded in place of the page used
+// least recently.
+[[gnu::noinline]] SpillPage& load_page(Engine& e, std::uint32_t index) {
+  PageStore& s = e.store;
+  for (std::size_t i = 0; i < kSpillPages; ++i) {
+    SpillPage& pg = s.cache[i];
+    if (pg.used && pg.index == index) {
+      s.hot = static_cast<int>(i);
+      pg.last_use = ++s.use_clock;
+      return pg;
+    }
+  }
+  if (s.spill_fd < 0 || !s.cache[0].data) spill_failure(e, kWriteFailed);
+
+  std::size_t victim = 0;
+  for (std::size_t i = 0; i < kSpillPages; ++i) {
+    if (!s.cache[i].used) {
+      victim = i;
+      break;
+    }
+    if (s.cache[i].last_use < s.cache[victim].last_use) victim = i;
+  }
+  SpillPage& pg = s.cache[victim];
+  if (!write_back(s, pg)) spill_failure(e, kWriteFailed);
+  pg.used = false;
+  s.hot = -1;
+
+  // Bytes the file does not hold yet read as 0, as a hole in the file would.
+  const std::uint64_t base = page_base(index);
+  std::size_t got = 0;
+  if (base < s.disk_end &&
+      !read_some(s.spill_fd, pg.data.get(), kSpillPageSize, base, got))
+    spill_failure(e, kReadFailed);
+  std::memset(pg.data.get() + got, 0, kSpillPageSize - got);
+
+  pg.index = index;
+  pg.used = true;
+  mark_clean(pg);
+  pg.last_use = ++s.use_clock;
+  s.hot = static_cast<int>(victim);
+  return pg;
+}
+
+SpillPage& page_for(Engine& e, std::uint32_t position) {
+  PageStore& s = e.store;
+  const std::uint32_t index = position >> kSpillPageBits;
+  if (s.hot >= 0) {
+    SpillPage& pg = s.cache[static_cast<std::size_t>(s.hot)];
+    if (pg.index == index && pg.used) return pg;
+  }
+  return load_page(e, index);
+}
+
+}  // namespace
+
+bool ebuffer_open_spill(Engine& e) {
+  PageStore& s = e.store;
+  orba::HostPath host = orba::resolve_for_create(e.run.BufferFileName.c_str());
+  if (!host.ok()) return false;
+  for (SpillPage& pg : s.cache) {
+    if (!pg.data) pg.data.reset(new (std::nothrow) std::uint8_t[kSpillPageSize]);
+    if (!pg.data) return false;
+    pg.used = false;
+    mark_clean(pg);
+  }
+  int fd = ::open(host.path.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+  if (fd < 0) return false;
+  if (s.spill_fd >= 0) ::close(s.spill_fd);
+  s.spill_fd = fd;
+  s.spill_path = host.path;
+  s.hot = -1;
+  s.spill_end = 0;
+  s.disk_end = 0;
+  s.spill_failed = false;
+  return true;
+}
+
+void ebuffer_init(Engine& e, std::uint16_t paragraphs) {
+  PageStore& s = e.store;
+  s.memory.reset();
+  s.memory_size = 0;
+  s.has_memory = false;
+  if (paragraphs == 0) return;
+  const std::uint32_t granted = std::min<std::uint32_t>(paragraphs, kConventionalParagraphs);
+  std::uint8_t* block = new (std::nothrow) std::uint8_t[granted * kParagraph]();
+  if (!block) return;
+  s.memory.reset(block);
+  s.memory_size = granted * kParagraph;
+  s.has_memory = true;
+}
+
+void ebuffer_put(Engine& e, std::uint32_t position, std::uint8_t byte) {
+  PageStore& s = e.store;
+  s.transfer = byte;
+  if (in_memory(s, position)) {
+    s.memory[position] = byte;
+    return;
+  }
+  SpillPage& pg = page_for(e, position);
+  const std::uint32_t off = position & kPageMask;
+  pg.data[off] = byte;
+  if (off < pg.dirty_lo) pg.dirty_lo = off;
+  if (off >= pg.dirty_hi) pg.dirty_hi = off + 1;
+  if (position >= s.spill_end) s.spill_end = std::uint64_t{position} + 1;
+}
+
+std::uint8_t ebuffer_get(Engine& e, std::uint32_t position) {
+  PageStore& s = e.store;
+  if (in_memory(s, position)) return s.transfer = s.memory[position];
+  // At or beyond the file's end the read delivers nothing: the last byte moved stays.
+  if (position >= s.spill_end) return s.transfer;
+  return s.transfer = page_for(e, position).data[position & kPageMask];
+}
+
+void ebuffer_append(Engine& e, const char* bytes, std::size_t n) {
+  PageStore& s = e.store;
+  const auto* src = reinterpret_cast<const std::uint8_t*>(bytes);
+  while (n > 0) {
+    const std::uint32_t p = s.ebuffer_end;
+    std::size_t take;
+    if (in_memory(s, p)) {
+      take = std::min<std::size_t>(n, s.memory_size - p);
+      std::memcpy(s.memory.get() + p, src, take);
+    } else {
+      // A page never reaches past 2^32, so a run of bytes within it never wraps.
+      SpillPage& pg = page_for(e, p);
+      const std::uint32_t off = p & kPageMask;
+      take = std::min<std::size_t>(n, kSpillPageSize - off);
+      std::memcpy(pg.data.get() + off, src, take);
+      pg.dirty_lo = std::min(pg.dirty_lo, off);
+      pg.dirty_hi = std::max(pg.dirty_hi, off + static_cast<std::uint32_t>(take));
+      s.spill_end = std::max(s.spill_end, std::uint64_t{p} + take);
+    }
+    s.transfer = src[take - 1];
+    s.ebuffer_end = p + static_cast<std::uint32_t>(take);
+    src += take;
+    n -= take;
+  }
+}
+
+void ebuffer_close(Engine& e) {
+  PageStore& s = e.store;
+  if (s.spill_fd < 0) return;
+  bool ok = true;
+  if (!s.spill_failed)
+    for (SpillPage& pg : s.cache) ok = ok && write_back(s, pg);
+  if (::close(s.spill_fd) != 0 && errno != EINTR) ok = false;
+  s.spill_fd = -1;
+  s.hot = -1;
+  for (SpillPage& pg : s.cache) {
+    pg.used = false;
+    pg.data.reset();
+  }
+  // A failed flush is reported by the end of a run (end_run, which the report re-enters and
+  // finds the file closed), once: not after a spill failure already reported, and not when an
+  // engine is torn down without end_run, which has no way to report.
+  if (!ok && !s.spill_failed && e.run.ending) spill_failure(e, kWriteFailed);
+}
+
+std::uint16_t ebufram_paragraphs(const char* value) {
+  if (value == nullptr) return 65535;
+  // Read as atoi does, in 16-bit arithmetic: blanks, a sign, then the leading digits.
+  while (*value == ' ' || (*value >= '\t' && *value <= '\r')) ++value;
+  bool negative = false;
+  if (*value == '+' || *value == '-') negative = *value++ == '-';
+  std::uint16_t n = 0;
+  for (; *value >= '0' && *value <= '9'; ++value)
+    n = static_cast<std::uint16_t>(n * 10 + (*value - '0'));
+  return negative ? static_cast<std::uint16_t>(0 - n) : n;
+}
+
+}  // namespace kerv

@@ -1,0 +1,18 @@
+#include "engine/engine.h"
+
+namespace kerv {
+
+Engine::Engine(const BuildProfile& p, orba::Console& c)
+    : profile(p), backend(p.backend), fonts(p.fonts), console(c) {
+  run.BufferFileName.set("KERV.TMP");
+}
+
+Engine::~Engine() {
+  // An engine left without end_run (a test, an exception) still leaves no spill file behind.
+  if (store.spill_fd >= 0 || !store.spill_path.empty()) {
+    ebuffer_close(*this);
+    if (!store.spill_path.empty()) ::remove(store.spill_path.c_str());
+  }
+}
+
+}  // namespace kerv

@@ -1,0 +1,144 @@
+// The page table, and the sending of pages to Outdev after both forms are done.
+#include "engine/run/pages.h"
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+
+#include <cstdio>
+#include <cstring>
+
+#include "engine/engine.h"
+#include "engine/forms/strings_file.h"
+#include "engine/layout/output_line.h"
+#include "engine/layout/text_insert.h"
+#include "engine/run/messages.h"
+#include "printers/printer.h"
+
+namespace kerv {
+
+void init_page_table(Engine& e) {
+  for (int i = 0; i < kPages; ++i) {
+    PageEntry& p = e.pages.PagePointers[i];
+    p.top = p.bottom = 0;
+    p.header_top = p.header_bottom = PageTable::kNoHeader;
+    p.pagetype = 0;
+  }
+  e.pages.PagePointers[0].top = e.store.ebuffer_end;
+  e.pages.page_count = 0;
+}
+
+void end_page(Engine& e, std::uint32_t position) {
+  PageTable& t = e.pages;
+  PageEntry& cur = t.PagePointers[t.page_count];
+  if (cur.top == position && t.page_count != 0) return;  // an empty page is not ended
+  // A printer-ready copy keeps its bytes unchanged: no CR is put before its line feeds.
+  cur.pagetype = t.ready_page ? 0 : t.page_kind;
+  t.ready_page = false;
+  cur.bottom = position;
+  ++t.page_count;
+  if (t.page_count >= kPages) fatal_error(e, "Max of %d pages exceeded.", kPages);
+  t.PagePointers[t.page_count].top = position;
+  e.line.vpos = e.run.page_start_vpos;
+  e.line.hpos = e.run.page_start_hpos;
+  e.pag.page_line_count = 0;
+  const bool line_empty = e.LineBuffer().empty() && e.WrapBuffer().empty();
+  reselect_font(e);
+  e.line.only_page_codes = line_empty;
+}
+
+void op_page(Engine& e) {
+  flush_line(e);
+  end_page(e, e.store.ebuffer_end);
+}
+
+void op_pageno(Engine& e) {
+  snprintf(e.FuncBuffer().d, Text<1000>::capacity, "%d", e.pages.page_count);
+  text_out(e, e.FuncBuffer().ref());
+}
+
+void op_auto_formfeed_on(Engine& e) { e.pages.auto_formfeed = true; }
+void op_auto_formfeed_off(Engine& e) { e.pages.auto_formfeed = false; }
+
+void open_outdev(Engine& e) {
+  std::string why;
+  e.run.outdev = orba::open_output(e.run.OutdevName.d, why);
+  if (!e.run.outdev) fatal_error(e, "Can't open >%s< as Outdev.", e.run.OutdevName.d);
+  // Runs that append to one file take turns: a run's pages are never interleaved with
+  // another run's.
+  int fd = e.run.outdev->fd();
+  struct stat st;
+  if (fd >= 0 && fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) flock(fd, LOCK_EX);
+}
+
+namespace {
+
+// Writes through Outdev in blocks; a failed write is fatal, so that no short output
+// is taken for a finished run.
+class PageWriter {
+ public:
+  explicit PageWriter(Engine& e) : e_(e) {}
+  ~PageWriter() = default;
+  void put(char c) {
+    buf_[n_++] = c;
+    if (n_ == sizeof buf_) drain();
+  }
+  void drain() {
+    if (n_ && !e_.run.outdev->write(buf_, n_)) failed(e_.run.outdev->error());
+    n_ = 0;
+  }
+  [[noreturn]] void failed(int err) {
+    n_ = 0;
+    fatal_error(e_, "Can't write to >%s< as Outdev: %s.", e_.run.OutdevName.d, strerror(err));
+  }
+
+ private:
+  Engine& e_;
+  char buf_[8192];
+  std::size_t n_ = 0;
+};
+
+void send_header(Engine& e, PageWriter& w, int i) {
+  const PageEntry& p = e.pages.PagePointers[i];
+  for (const char* c = p.header_top; c < p.header_bottom; ++c) {
+    if (*c == '\n' && p.pagetype == 1) w.put('\r');
+    w.put(*c);
+  }
+}
+
+void send_content(Engine& e, PageWriter& w, int k) {
+  PageEntry& p = e.pages.PagePointers[k];
+  if (e.forms.form_kind == 1 && k != 0)
+    while (p.top < p.bottom && ebuffer_get(e, p.top) == '\n') ++p.top;
+  for (std::uint32_t pos = p.top; pos < p.bottom; ++pos) {
+    char b = static_cast<char>(ebuffer_get(e, pos));
+    if (b == '\n') {
+      // The operator may stop between two lines; what is written so far stays written.
+      w.drain();
+      check_stop_key(e);
+      if (p.pagetype == 1) w.put('\r');
+    }
+    w.put(b);
+  }
+}
+
+}  // namespace
+
+void send_pages(Engine& e) {
+  PageWriter w(e);
+  int last = e.pages.page_count - 1;
+  for (int n = 1; n <= last; ++n) {
+    int i = e.run.reverse_order ? last + 1 - n : n;
+    send_content(e, w, 0);
+    send_header(e, w, i);
+    send_content(e, w, i);
+    if (e.pages.auto_formfeed) w.put('\f');
+  }
+  w.drain();
+  bool ok = e.run.outdev->close();
+  int err = e.run.outdev->error();
+  e.run.outdev.reset();
+  if (!ok) w.failed(err);
+}
+
+}  // namespace kerv

@@ -1,0 +1,169 @@
+// The program entry: command line, start-up in its fixed order, and the end of the run.
+#include "engine/run/startup.h"
+
+#include <strings.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <new>
+
+#include "engine/forms/form_select.h"
+#include "engine/forms/strings_file.h"
+#include "engine/layout/pzones.h"
+#include "engine/run/messages.h"
+#include "engine/run/pages.h"
+#include "platform/signals.h"
+#include "printers/printer.h"
+
+namespace kerv {
+
+namespace {
+
+template <typename T>
+void allocate(Engine& e, std::unique_ptr<T>& slot, const char* failure) {
+  slot.reset(new (std::nothrow) T);
+  if (!slot) fatal_error(e, "%s", failure);
+  slot->clear();
+  slot->arm();
+}
+
+bool is_nul_name(const char* name) { return strcasecmp(name, "NUL") == 0; }
+
+// The spill file name: the strings file name with its last character replaced by '$',
+// or KERV.TMP for the strings file NUL.
+void set_spill_name(Engine& e, const char* strings_name) {
+  if (is_nul_name(strings_name)) return;  // stays KERV.TMP
+  e.run.BufferFileName.set(strings_name);
+  std::size_t n = e.run.BufferFileName.len();
+  if (n == 0) return;
+  // A strings file whose name already ends in '$' would be its own spill file and be
+  // emptied before it is read: such a run spills into KERV.TMP instead.
+  if (strings_name[n - 1] == '$' && std::strlen(strings_name) == n) {
+    e.run.BufferFileName.set("KERV.TMP");
+    return;
+  }
+  e.run.BufferFileName.d[n - 1] = '$';
+}
+
+void set_string_file_ext(Engine& e, const char* strings_name) {
+  const char* dot = std::strchr(strings_name, '.');
+  e.run.StringFileExt.clear();
+  if (dot) e.run.StringFileExt.append(dot + 1, strnlen(dot + 1, 3));
+}
+
+int run(Engine& e, int argc, const char* const* argv) {
+  arm_static_guards(e);
+  if (argc < 2) {
+    std::printf("KERV version : %s\nPrinter : %s\n%s\n", kVersionTag, e.profile.printer_name,
+                e.profile.font_list);
+    std::fflush(stdout);
+    return 255;
+  }
+  if (argc < 4) {
+    format_message(e, "Syntax: KERV&LTYPE& (stringsfile) (fg) (bg) <outdev>");
+    show_message(e, e.run.ErrorMessage.d, true);
+    return 255;
+  }
+  // An Outdev name that does not fit would name another file: refuse it.
+  const char* outdev = argc >= 5 ? argv[4] : "CON";
+  if (std::strlen(outdev) >= decltype(e.run.OutdevName)::capacity) {
+    format_message(e, "Outdev name too long: %.50s", outdev);
+    show_message(e, e.run.ErrorMessage.d, true);
+    return 255;
+  }
+  e.run.OutdevName.set(outdev);
+  e.run.argv0.set(argv[0]);
+  e.run.argv5.set(argc >= 6 ? argv[5] : "");
+  set_string_file_ext(e, argv[1]);
+  set_spill_name(e, argv[1]);
+  e.run.reverse_order = e.run.argv5.d[0] == 'I' || e.run.argv5.d[0] == 'i';
+  e.run.extra_trays =
+      e.run.argv5.d[0] != 0 && (e.run.argv5.d[1] == 'T' || e.run.argv5.d[1] == 't');
+  e.printer.h_abs_shift = e.backend.h_abs_shift(e.run.argv5.d);
+
+  // Pre-check: nothing to print when neither form exists.
+  if (!*find_form(e, "BG", argv[3], e.run.Pfilename.ref()) &&
+      !*find_form(e, "FG", argv[2], e.run.Pfilename.ref()))
+    return 0;
+
+  allocate_buffers(e);
+  if (!ebuffer_open_spill(e)) fatal_error(e, "Can't open ebuffer disk file.");
+  orba::register_cleanup_file(e.store.spill_path.c_str());
+  ebuffer_init(e, ebufram_paragraphs(std::getenv("EBUFRAM")));
+
+  read_strings_file(e, argv[1]);
+  printer_defaults(e);
+  if (std::strcmp(argv[2], "0") == 0 || std::strcmp(argv[3], "0") == 0)
+    e.pages.auto_formfeed = false;
+
+  process_form(e, "BG", find_form(e, "BG", argv[3], e.run.Pfilename.ref()));
+  e.run.page_start_vpos = e.line.vpos;
+  e.run.page_start_hpos = e.line.hpos;
+  process_form(e, "FG", find_form(e, "FG", argv[2], e.run.Pfilename.ref()));
+
+  open_outdev(e);
+  send_pages(e);
+  end_run(e, 0);
+}
+
+}  // namespace
+
+void arm_static_guards(Engine& e) {
+  RunState& r = e.run;
+  for (auto* g : {&r.argv0.guard, &r.argv5.guard, &r.StringFileExt.guard, &r.Pfilename.guard,
+                  &r.ErrorMessage.guard, &r.Testfilename.guard, &r.BufferFileName.guard,
+                  &e.forms.LabelString.guard, &r.OutdevName.guard, &e.numbers.w.guard})
+    *g = kGuardByte;
+  PageEntry& pg = e.pages.PagePointers[kPages];
+  pg.top = pg.bottom = kGuardByte;
+  pg.header_top = pg.header_bottom = nullptr;
+  pg.pagetype = kGuardByte;
+  e.strings.FieldStrings[kFieldStrings] = nullptr;
+  e.forms.sp[kArgs] = nullptr;
+  e.forms.np[kArgs] = kGuardByte;
+  e.line.saved[10].vpos = kGuardByte;
+  e.line.saved[10].hpos = kGuardByte;
+  arm_zone_guards(e.zones);
+}
+
+void allocate_buffers(Engine& e) {
+  init_pzones(e.zones);
+  allocate(e, e.buf.LineBuffer, "Can't allocate LineBuffer.");
+  allocate(e, e.buf.ReadLineBuffer, "Can't allocate ReadLineBuffer.");
+  allocate(e, e.buf.FuncBuffer, "Can't allocate Function Work Buffer.");
+  allocate(e, e.buf.AlignBuffer, "Can't allocate Alignment Code Buffer.");
+  allocate(e, e.buf.ContinuedHeaderBuffer, "Can't allocate Header Text Buffer.");
+  allocate(e, e.buf.CurrentHeaderBuffer, "Can't allocate Current Header Text Buffer.");
+  allocate(e, e.buf.WrapBuffer, "Can't allocate Work Buffer.");
+  e.store.ebuffer_end = 0;
+  init_page_table(e);
+  e.line.line_width = 0;
+}
+
+int run_kerv(const BuildProfile& profile, const std::vector<std::string>& args,
+             orba::Console& console) {
+  std::vector<const char*> argv;
+  for (auto& a : args) argv.push_back(a.c_str());
+  auto e = std::make_unique<Engine>(profile, console);
+  try {
+    return run(*e, static_cast<int>(argv.size()), argv.data());
+  } catch (const RunEnd& end) {
+    return end.code;
+  }
+}
+
+int kerv_main(const BuildProfile& profile, int argc, char** argv) {
+  auto console = orba::open_console(orba::ConsoleUse::MessageRow);
+  if (!console) {
+    std::fprintf(stderr, "kerv: no console\n");
+    return 255;
+  }
+  std::vector<std::string> args(argv, argv + argc);
+  int code = run_kerv(profile, args, *console);
+  std::fflush(stdout);
+  console->restore();
+  return code;
+}
+
+}  // namespace kerv

@@ -1,0 +1,189 @@
+// The printer command interface: the back-end formats, the state effects live here once.
+#include <cstring>
+
+#include "engine/dots.h"
+#include "engine/engine.h"
+#include "engine/layout/output_line.h"
+#include "printers/printer.h"
+
+namespace kerv {
+
+namespace {
+
+void emit(Engine& e) { append_to_line(e, e.FuncBuffer().ref()); }
+TextRef func(Engine& e) { return e.FuncBuffer().ref(); }
+std::int16_t arg0(Engine& e) { return e.forms.np[0]; }
+
+// A character's width in the width table of a physical font; codes outside the table
+// measure like a space.
+std::int16_t table_width(Engine& e, std::int16_t font, unsigned char c) {
+  if (font < 0 || font >= e.fonts.count || c < 0x21 || c > 0x7E) return e.printer.hmi;
+  return e.fonts.widths[font][c - 0x20];
+}
+
+}  // namespace
+
+void h_abs_code(Engine& e, TextRef buffer, std::int16_t h) {
+  e.backend.h_abs(buffer, sub16(h, e.printer.h_abs_shift));
+  e.line.hpos = u16(h);
+  e.line.pending_width = 0;
+}
+
+void move_h_abs(Engine& e, std::int16_t h) {
+  h_abs_code(e, func(e), h);
+  emit(e);
+}
+
+void move_v_abs(Engine& e, std::int16_t v) {
+  e.backend.v_abs(func(e), v);
+  emit(e);
+  e.line.vpos = v;
+}
+
+void move_v_rel(Engine& e, std::int16_t d) {
+  e.backend.v_rel(func(e), d);
+  emit(e);
+  e.line.vpos = add16(e.line.vpos, d);
+}
+
+void h_rel_code(Engine& e, TextRef buffer, std::int16_t d) {
+  e.backend.h_rel(buffer, d);
+  if (d > 0) e.line.line_width = uadd16(e.line.line_width, d);
+  e.line.hpos = uadd16(e.line.hpos, d);
+}
+
+void move_h_rel(Engine& e, std::int16_t d) {
+  h_rel_code(e, func(e), d);
+  emit(e);
+}
+
+void hmi_code(Engine& e, TextRef buffer, std::int16_t n) { e.backend.hmi(buffer, n); }
+
+void set_hmi(Engine& e, std::int16_t n) {
+  hmi_code(e, func(e), n);
+  emit(e);
+  e.printer.hmi = n;
+}
+
+void vmi_code(Engine& e, TextRef buffer, std::int16_t n) { e.backend.vmi(buffer, n); }
+
+void set_vmi(Engine& e, std::int16_t n) {
+  vmi_code(e, func(e), n);
+  emit(e);
+  e.printer.vmi = n;
+}
+
+namespace {
+void paper(Engine& e, bool legal) {
+  if (!e.backend.paper_with_vmi()) {
+    e.backend.paper(func(e), legal);
+    emit(e);
+    return;
+  }
+  std::int16_t before = e.printer.vmi;
+  set_vmi(e, 50);
+  e.backend.paper(func(e), legal);
+  emit(e);
+  set_vmi(e, before);
+}
+}  // namespace
+
+void paper_letter(Engine& e) { paper(e, false); }
+void paper_legal(Engine& e) { paper(e, true); }
+
+void select_tray(Engine& e, std::int16_t n) {
+  if (!e.backend.tray_allowed(n, e.run.extra_trays)) return;
+  e.backend.tray(func(e), n);
+  emit(e);
+}
+
+void select_download_font(Engine& e, std::int16_t n) {
+  e.backend.download_font(func(e), n);
+  emit(e);
+  e.printer.font_reload = true;
+}
+
+std::int16_t map_font(Engine& e, std::int16_t logical) {
+  if (logical < 0 || logical >= kLogicalFonts) return -1;
+  return e.backend.map_physical(e.fonts.logical[logical].physical, e.run.reverse_order);
+}
+
+void select_font(Engine& e, std::int16_t logical) {
+  std::int16_t p = map_font(e, logical);
+  if (p < 0 || p >= e.fonts.count) return;
+  e.printer.logical_font = logical;
+  if (p == e.printer.physical_font && !e.printer.font_reload) return;
+  e.FuncBuffer().set(e.fonts.selection[p]);
+  emit(e);
+  e.printer.physical_font = p;
+  set_hmi(e, e.fonts.descriptors[p].default_hmi);
+  e.printer.font_reload = false;
+}
+
+void reselect_font(Engine& e) {
+  e.printer.physical_font = -1;  // differs from every font, so the codes are sent
+  select_font(e, e.printer.logical_font);
+}
+
+void draw_leader(Engine& e) {
+  TextState& t = e.text;
+  // A pitch of 0 gives no grid: no leader is drawn.
+  if (t.fill_pitch == 0) return;
+  const std::uint16_t pitch = u16(t.fill_pitch);
+  const std::int16_t first = s16(e.line.left_text_end / pitch);
+  const std::int16_t count = s16(e.line.right_text_start / pitch + t.fill_adjust - first);
+  if (e.backend.leader_too_long(count)) return;
+  const std::int16_t hmi = e.printer.hmi, vmi = e.printer.vmi, font = e.printer.logical_font;
+  select_font(e, t.fill_font);
+  set_hmi(e, t.fill_pitch);
+  e.backend.leader_mode_on(func(e));
+  emit(e);
+  move_h_abs(e, s16(uadd16(umul16(first + 1, pitch), t.fill_origin)));
+  // One repetition: the fill character, and on PCL the move that puts the next one on the grid.
+  char unit[32] = {static_cast<char>(t.fill_char), 0};
+  if (e.backend.leader_steps()) {
+    std::int16_t step = sub16(t.fill_pitch, table_width(e, e.printer.physical_font, t.fill_char));
+    h_rel_code(e, TextRef{unit + 1, sizeof unit - 1}, step);
+  }
+  // The repetitions go out in pieces that fit FuncBuffer.
+  const std::size_t unit_len = std::strlen(unit);
+  Text<1000>& fb = e.FuncBuffer();
+  for (std::int16_t i = 0; i < count; ++i) {
+    if (fb.len() + unit_len >= fb.capacity) emit(e);
+    fb.append(unit, unit_len);
+  }
+  emit(e);
+  e.backend.leader_mode_off(func(e));
+  emit(e);
+  select_font(e, font);
+  set_hmi(e, hmi);
+  set_vmi(e, vmi);
+}
+
+void printer_defaults(Engine& e) {
+  e.pag.auto_crlf = true;  // AUTO_CRLF_ON
+  e.text.bold_flag = false;  // BOLD_OFF: bold is not on yet, nothing is sent
+  set_right_margin(e, 2390);
+  set_alignment(e, kAlignLeft);  // LEFT_FROM 250
+  e.line.left_margin = 250;
+  e.line.hpos = 250;
+  set_right_margin(e, s16(e.line.right_margin));
+  select_font(e, 4);
+  set_vmi(e, 48);
+  set_hmi(e, 24);
+  e.text.saved_font = e.printer.logical_font;  // SAVE_FONT
+}
+
+void op_habs(Engine& e) { move_h_abs(e, arg0(e)); }
+void op_vabs(Engine& e) { move_v_abs(e, arg0(e)); }
+void op_hrel(Engine& e) { move_h_rel(e, arg0(e)); }
+void op_vrel(Engine& e) { move_v_rel(e, arg0(e)); }
+void op_hmi(Engine& e) { set_hmi(e, arg0(e)); }
+void op_vmi(Engine& e) { set_vmi(e, arg0(e)); }
+void op_letter(Engine& e) { paper_letter(e); }
+void op_legal(Engine& e) { paper_legal(e); }
+void op_tray(Engine& e) { select_tray(e, arg0(e)); }
+void op_dnl_font(Engine& e) { select_download_font(e, arg0(e)); }
+void op_font(Engine& e) { select_font(e, arg0(e)); }
+
+}  // namespace kerv
