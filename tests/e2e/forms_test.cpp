@@ -1,0 +1,156 @@
+// Form selection, printer-ready copies, KVF headers and Outdev, through the programs.
+#include <gtest/gtest.h>
+
+#include "engine/forms/form_select.h"
+#include "tests/support/engine_fixture.h"
+#include "tests/support/run.h"
+#include "tests/support/sequence.h"
+
+namespace {
+
+using orba_test::bin;
+using orba_test::run_program;
+using orba_test::seq;
+using orba_test::TempDir;
+
+const std::string kKvf("\x1A" "1\0\0", 4);
+const std::string kInit8 =
+    seq("CSI ?8h ESC ()0 CSI 2 SP K CSI 100;100 SP B CSI ;25 SP G CSI 48; SP G CSI ;24 SP G");
+
+std::string ready_bytes() {
+  std::string s;
+  for (int i = 0; i < 7000; ++i) s += static_cast<char>(i % 7 == 6 ? '\n' : 'a' + i % 26);
+  return s;
+}
+
+TEST(PrinterReady, CopiedUnchangedInEveryBuild) {
+  const std::string bytes = ready_bytes();
+  for (const char* build : {"8ii", "cn2", "hp2"}) {
+    TempDir dir;
+    std::string ext = build;
+    for (char& c : ext) c = static_cast<char>(toupper(c));
+    dir.write("FG3." + ext, bytes);
+    auto r = run_program(bin(std::string("kerv-") + build), {"nul", "3", "0", "OUT"}, dir.path());
+    ASSERT_EQ(r.exit_code, 0) << build << r.err;
+    std::string out = dir.read("OUT");
+    ASSERT_GE(out.size(), bytes.size()) << build;
+    EXPECT_EQ(out.substr(out.size() - bytes.size()), bytes) << build << ": no CR is added";
+  }
+}
+
+TEST(PrinterReady, KeepsItsBytesAfterAnInterpretedBackground) {
+  TempDir dir;
+  dir.write("BG2.KVF", kKvf + "back\r\n");
+  dir.write("FG3.8II", "ready\nbytes");
+  auto r = run_program(bin("kerv-8ii"), {"nul", "3", "2", "OUT"}, dir.path());
+  ASSERT_EQ(r.exit_code, 0) << r.err;
+  std::string out = dir.read("OUT");
+  EXPECT_NE(out.find("back\r\n"), std::string::npos) << "the background is interpreted";
+  EXPECT_NE(out.find("ready\nbytes\f"), std::string::npos) << "the copy gets no CR";
+}
+
+TEST(FindForm, CandidatesInTheirOrder) {
+  struct Case {
+    std::vector<std::string> files;
+    const char* kind;
+    const char* argument;
+    const char* found;
+  } cases[] = {
+      {{"FG12.KVF"}, "FG", "12", "FG12.KVF"},
+      {{"FG12.KVF", "FG12.8II"}, "FG", "012", "FG12.8II"},
+      {{"FG12.KVF", "cfg12.kvf"}, "FG", "12", "CFG12.KVF"},
+      {{"FG12.KVF", "CFG12.8II", "CFG12.KVF"}, "FG", "12", "CFG12.8II"},
+      {{"BG7.KVF"}, "BG", "7", "BG7.KVF"},
+      {{}, "BG", "", ""},
+      {{"FG0.KVF"}, "FG", "", "FG0.KVF"},
+      {{"Invoice.KVF", "INVOICE.TXT"}, "FG", "invoice", "INVOICE.KVF"},
+      {{"invoice.txt"}, "FG", "invoice", "INVOICE.TXT"},
+      {{"form.x"}, "FG", "form.x", "FORM.X"},
+      {{}, "FG", "form.x", ""},
+  };
+  for (const auto& c : cases) {
+    orba_test::EngineFixture f(kerv::profile_8ii());
+    for (auto& name : c.files) f.dir().write(name, "x");
+    kerv::Text<81> result;
+    int code = f.run([&] { kerv::find_form(f.e(), c.kind, c.argument, result.ref()); });
+    EXPECT_EQ(code, -1000) << c.argument;
+    EXPECT_STREQ(result.d, c.found) << c.argument;
+  }
+}
+
+TEST(FindForm, TheHp2BuildPrefersItsPrinterReadyFile) {
+  orba_test::EngineFixture f(kerv::profile_hp2());
+  f.dir().write("LETTER.HP2", "x");
+  f.dir().write("LETTER.KVF", "x");
+  kerv::Text<81> result;
+  f.run([&] { kerv::find_form(f.e(), "BG", "letter", result.ref()); });
+  EXPECT_STREQ(result.d, "LETTER.HP2");
+}
+
+TEST(FindForm, AMissingNameWithPeriodStillGivesAPage) {
+  TempDir dir;
+  dir.write("BG1.KVF", kKvf + "x\r\n");
+  auto r = run_program(bin("kerv-8ii"), {"nul", "invoice.txt", "1", "OUT"}, dir.path());
+  EXPECT_EQ(r.exit_code, 0);
+  std::string out = dir.read("OUT");
+  // Page 1 holds the relative move of 0 only, then the form feed.
+  EXPECT_TRUE(out.ends_with(seq("CSI 0 a FF"))) << orba_test::notation(out);
+}
+
+TEST(KvfForms, VersionAndMarkerFailuresAreFatal) {
+  struct Case {
+    std::string form;
+    const char* message;
+  } cases[] = {
+      {std::string("\x1A" "2\0\0", 4) + "x\r\n", "Invalid KVF file version! Need 49."},
+      {"no marker at all\r\n", "No KVF header end in \"FG1.KVF\"."},
+      {"\x1A", "Invalid KVF file version! Need 49."},
+  };
+  for (const auto& c : cases) {
+    TempDir dir;
+    dir.write("JOB.STR", "v\r\n");
+    dir.write("FG1.KVF", c.form);
+    auto r = run_program(bin("kerv-8ii"), {"JOB.STR", "1", "0", "OUT"}, dir.path());
+    EXPECT_EQ(r.exit_code, 255);
+    EXPECT_EQ(r.err, std::string(c.message) + "\n");
+    EXPECT_EQ(dir.list(), (std::vector<std::string>{"FG1.KVF", "JOB.STR"}));
+  }
+}
+
+TEST(Outdev, AnExistingFileIsAppendedTo) {
+  TempDir dir;
+  dir.write("FG1.KVF", kKvf + "new\r\n");
+  dir.write("OUT.PRN", "earlier run\n");
+  ASSERT_EQ(run_program(bin("kerv-8ii"), {"nul", "1", "0", "out.prn"}, dir.path()).exit_code, 0);
+  std::string out = dir.read("OUT.PRN");
+  EXPECT_EQ(out.rfind("earlier run\n", 0), 0u);
+  EXPECT_EQ(out.substr(12, kInit8.size()), kInit8);
+  EXPECT_EQ(dir.list(), (std::vector<std::string>{"FG1.KVF", "OUT.PRN"}));
+}
+
+TEST(Outdev, ADeviceWithoutSettingCannotBeOpened) {
+  TempDir dir;
+  dir.write("FG1.KVF", kKvf + "x\r\n");
+  auto r = run_program(bin("kerv-8ii"), {"nul", "1", "0", "LPT1"}, dir.path());
+  EXPECT_EQ(r.exit_code, 255);
+  EXPECT_EQ(r.err, "Can't open >LPT1< as Outdev.\n");
+  r = run_program(bin("kerv-8ii"), {"nul", "1", "0", "LPT1"}, dir.path(),
+                  {{"ORBA_LPT1", dir.file("printer.out")}});
+  EXPECT_EQ(r.exit_code, 0);
+  EXPECT_NE(dir.read("printer.out").find("x\r\n"), std::string::npos);
+}
+
+TEST(Pages, TheHundredthPageIsFatal) {
+  TempDir dir;
+  std::string body;
+  for (int i = 0; i < 99; ++i) body += "p\r\n.PAGE\r\n";
+  dir.write("FG1.KVF", kKvf + body);
+  auto r = run_program(bin("kerv-8ii"), {"nul", "1", "0", "OUT"}, dir.path());
+  EXPECT_EQ(r.exit_code, 255);
+  EXPECT_EQ(r.err, "Max of 100 pages exceeded.\n");
+  dir.write("FG1.KVF", kKvf + body.substr(0, body.size() - 10));
+  r = run_program(bin("kerv-8ii"), {"nul", "1", "0", "OUT"}, dir.path());
+  EXPECT_EQ(r.exit_code, 0) << "98 foreground pages fit";
+}
+
+}  // namespace
