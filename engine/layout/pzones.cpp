@@ -21,7 +21,9 @@ namespace kerv {
 
 namespace {
 
-bool valid_entry(int i) { return i >= 0 && i < kZoneEntries; }
+bool valid_entry(int i) {
+  return i >= 0 && i < kZoneEntries;
+}
 
 // A bounded walk along a list in link order.
 class Walk {
@@ -41,7 +43,9 @@ class Walk {
   int steps_ = 0;
 };
 
-bool active(const ZoneEntry& z, int x) { return z.post1 <= x && x <= z.post2; }
+bool active(const ZoneEntry& z, int x) {
+  return z.post1 <= x && x <= z.post2;
+}
 
 // Whether the entry is counted at position p: a begin border at or before p, an end before p.
 bool counted_at(const ZoneEntry& z, int p) {
@@ -65,7 +69,9 @@ void unlink(ZoneList& list, int entry) {
   }
 }
 
-void clear_entry(ZoneEntry& z) { z = ZoneEntry{}; }
+void clear_entry(ZoneEntry& z) {
+  z = ZoneEntry{};
+}
 
 }  // namespace
 
@@ -96,8 +102,8 @@ void insert_border(ZoneList& list, int entry, std::int16_t border, std::int16_t 
   // in front of end borders, and the new entry goes in front of its equals.
   int prev = -1;
   Walk w(list);
-  for (const ZoneEntry* c; (c = w.get()) && (c->border < border ||
-                                             (c->border == border && c->index > index));
+  for (const ZoneEntry* c;
+       (c = w.get()) && (c->border < border || (c->border == border && c->index > index));
        w.advance())
     prev = w.at();
   z.next = static_cast<std::int16_t>(w.at());
@@ -123,7 +129,9 @@ bool protect_zone(ZoneState& z, std::int16_t top, std::int16_t left, std::int16_
   return true;
 }
 
-void op_init_pzones(Engine& e) { init_pzones(e.zones); }
+void op_init_pzones(Engine& e) {
+  init_pzones(e.zones);
+}
 
 void op_protect_zone(Engine& e) {
   const std::int16_t* np = e.forms.np;

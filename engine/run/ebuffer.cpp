@@ -30,9 +30,13 @@ constexpr std::uint32_t kPageMask = kSpillPageSize - 1;
 constexpr char kWriteFailed[] = "Can't write ebuffer disk file.";
 constexpr char kReadFailed[] = "Can't read ebuffer disk file.";
 
-bool in_memory(const PageStore& s, std::uint32_t p) { return s.has_memory && p < s.memory_size; }
+bool in_memory(const PageStore& s, std::uint32_t p) {
+  return s.has_memory && p < s.memory_size;
+}
 
-std::uint64_t page_base(std::uint32_t index) { return std::uint64_t{index} << kSpillPageBits; }
+std::uint64_t page_base(std::uint32_t index) {
+  return std::uint64_t{index} << kSpillPageBits;
+}
 
 void mark_clean(SpillPage& pg) {
   pg.dirty_lo = kSpillPageSize;
@@ -111,8 +115,7 @@ bool write_back(PageStore& s, SpillPage& pg) {
   // Bytes the file does not hold yet read as 0, as a hole in the file would.
   const std::uint64_t base = page_base(index);
   std::size_t got = 0;
-  if (base < s.disk_end &&
-      !read_some(s.spill_fd, pg.data.get(), kSpillPageSize, base, got))
+  if (base < s.disk_end && !read_some(s.spill_fd, pg.data.get(), kSpillPageSize, base, got))
     spill_failure(e, kReadFailed);
   std::memset(pg.data.get() + got, 0, kSpillPageSize - got);
 

@@ -34,16 +34,16 @@ struct PageStore {
 
   // spill file
   int spill_fd = -1;
-  std::string spill_path;  // host path, removed by end_run
+  std::string spill_path;     // host path, removed by end_run
   std::uint8_t transfer = 0;  // the byte last moved
 
   // write-back cache of the spill file
   std::array<SpillPage, kSpillPages> cache;
-  int hot = -1;                     // the page used last, or -1
-  std::uint64_t spill_end = 0;      // one past the furthest byte written to the file
-  std::uint64_t disk_end = 0;       // how far the file on disk reaches
+  int hot = -1;                 // the page used last, or -1
+  std::uint64_t spill_end = 0;  // one past the furthest byte written to the file
+  std::uint64_t disk_end = 0;   // how far the file on disk reaches
   std::uint64_t use_clock = 0;
-  bool spill_failed = false;        // a write or read failed and has been reported
+  bool spill_failed = false;  // a write or read failed and has been reported
 };
 
 // Creates the spill file named by BufferFileName; false when it cannot be created.

@@ -1,17 +1,6 @@
-// Printer bytes in the sequence notation: "CSI ?8h ESC ()0 CSI 2 SP K CSI 100;100 SP B".
-// Tokens are separated by blanks; CSI, ESC, SP, CR, LF, FF, BEL and 0xHH are single bytes,
-// every other token is its own characters.
+// Printer bytes in the sequence notation, and a comparison that prints both sides in it.
 #pragma once
-#include <string>
-#include <string_view>
-
-namespace orba_test {
-
-std::string seq(std::string_view notation);
-// The notation of a byte string, for failure messages.
-std::string notation(std::string_view bytes);
-
-}  // namespace orba_test
+#include "tools/sequence.h"
 
 // Compares bytes, printing both sides in the notation when they differ.
 #define EXPECT_BYTES(expected_bytes, actual_bytes)                                  \

@@ -1,4 +1,4 @@
-#include "tests/support/sequence.h"
+#include "tools/sequence.h"
 
 #include <cstdlib>
 
