@@ -37,6 +37,10 @@ enum class KeyWait {
 // the installer draws the whole screen.
 enum class ConsoleUse { MessageRow, FullScreen };
 
+// The display adapter kind: ORBA_DISPLAY=mono|colour, else in terminal mode monochrome when
+// the terminal has fewer than 8 colours.
+enum class DisplayKind { Mono, Colour };
+
 class Console {
  public:
   virtual ~Console() = default;
@@ -58,6 +62,8 @@ class Console {
 
   virtual void bell() = 0;
   virtual void beep() = 0;
+  // Bells and beeps so far, counted by the headless console (for tests); 0 on a terminal.
+  virtual unsigned bells_rung() const { return 0; }
 
   // A text shown on the message row; headless mode mirrors it to standard error.
   virtual void log_message(std::string_view text) = 0;
@@ -65,17 +71,21 @@ class Console {
   // Puts the terminal back as it was found; called on every way out. Safe to call twice.
   virtual void restore() = 0;
   virtual bool headless() const = 0;
+  virtual DisplayKind display_kind() const { return DisplayKind::Colour; }
 };
 
 // Opens the console from the environment: ORBA_CONSOLE=headless, or no /dev/tty, gives headless.
+// So does a terminal that cannot be used: the process is not in its foreground, or TERM has no
+// cursor addressing. A terminal console puts the terminal back on the signals of signals.h.
 std::unique_ptr<Console> open_console(ConsoleUse use);
 
 // A headless console driven by the given settings (for tests); empty strings mean unset.
 struct HeadlessSettings {
-  std::string keys;         // ORBA_KEYS
-  std::string screen_log;   // ORBA_SCREEN_LOG
+  std::string keys;           // ORBA_KEYS
+  std::string screen_log;     // ORBA_SCREEN_LOG
   bool screen_attrs = false;  // ORBA_SCREEN_ATTRS=1
   bool mirror_to_stderr = true;
+  DisplayKind display = DisplayKind::Colour;  // ORBA_DISPLAY=mono gives Mono
 };
 std::unique_ptr<Console> open_headless_console(const HeadlessSettings& settings);
 

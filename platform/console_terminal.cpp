@@ -1,0 +1,307 @@
+// The terminal console. The engine's use draws only the message row, on the terminal's last
+// line, and puts the real cursor back after every write: the cursor the engine moves is the
+// model's. The installer's use owns the whole screen (alternate screen, cursor hidden) and
+// draws the cells that changed.
+#include "platform/console_terminal.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/ioctl.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <cerrno>
+#include <ctime>
+#include <deque>
+#include <string>
+
+#include "platform/cp437.h"
+#include "platform/keycodes.h"
+#include "platform/screen.h"
+#include "platform/signals.h"
+#include "platform/terminfo.h"
+
+namespace orba {
+
+namespace {
+
+constexpr int kMessageRow = kScreenRows - 1;
+constexpr int kSequenceWaitMs = 50;  // how long the rest of an escape sequence may take
+constexpr long kBeepNs = 220'000'000;
+
+// PC colour numbers (blue 1, green 2, cyan 3, red 4 ...) as ANSI colour numbers.
+constexpr std::array<int, 8> kAnsiColour = {0, 4, 2, 6, 1, 5, 3, 7};
+
+class TerminalConsole : public Console {
+ public:
+  TerminalConsole(int fd, ConsoleUse use, const termios& saved, const TermCaps& caps,
+                  DisplayKind display)
+      : fd_(fd), use_(use), saved_(saved), caps_(caps), display_(display) {
+    termios raw = saved_;
+    raw.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO);  // ISIG stays: Ctrl-C interrupts
+    raw.c_cc[VMIN] = 1;
+    raw.c_cc[VTIME] = 0;
+    std::string reset = caps_.sgr0;
+    if (use_ == ConsoleUse::FullScreen) reset += caps_.cnorm + caps_.rmcup;
+    set_terminal_restore(fd_, saved_, reset.data(), reset.size());
+    tcsetattr(fd_, TCSANOW, &raw);  // TCSANOW keeps keys typed before the start
+    if (use_ == ConsoleUse::FullScreen) {
+      emit(caps_.smcup + caps_.civis + caps_.sgr0 + caps_.clear);
+      shown_.fill(Cell{});
+    }
+  }
+
+  ~TerminalConsole() override {
+    restore();
+    ::close(fd_);
+    unload_terminfo();
+  }
+
+  void get_cursor(int& row, int& col) const override { screen_.get_cursor(row, col); }
+  void set_cursor(int row, int col) override { screen_.set_cursor(row, col); }
+  void set_attribute(std::uint8_t attr) override { screen_.set_attribute(attr); }
+  std::uint8_t cell_char(int row, int col) const override { return screen_.at(row, col).ch; }
+  std::uint8_t cell_attr(int row, int col) const override { return screen_.at(row, col).attr; }
+
+  void write(std::string_view text) override {
+    ScreenModel::Written w = screen_.write(text);
+    if (use_ == ConsoleUse::MessageRow)
+      draw_message_row(w);
+    else
+      present(w.first, w.last);
+    for (int i = 0; i < w.bells; ++i) bell();
+  }
+
+  bool key_waiting() override {
+    if (keys_.empty() && !ended_) pump(0);
+    return !keys_.empty();
+  }
+
+  std::uint16_t read_key(KeyWait why) override {
+    // The engine's stop question puts its cursor on the message row: show it there meanwhile.
+    int row, col;
+    screen_.get_cursor(row, col);
+    bool show_cursor = use_ == ConsoleUse::MessageRow && row == kMessageRow && !ended_;
+    if (show_cursor) emit(caps_.sc + move_to(last_line(), std::min(col, width() - 1)));
+    while (keys_.empty() && !ended_) pump(-1);
+    if (show_cursor) emit(caps_.rc);
+    if (!keys_.empty()) {
+      std::uint16_t k = keys_.front();
+      keys_.pop_front();
+      return k;
+    }
+    // The terminal is gone: answer as a script that has run out.
+    if (why == KeyWait::Acknowledge) return keys::kEnter;
+    if (why == KeyWait::StopQuestion) return 0x314E;
+    exhausted_ = true;
+    return 0;
+  }
+  bool keys_exhausted() const override { return exhausted_; }
+
+  void bell() override {
+    if (!restored_) emit(caps_.bel.empty() ? std::string("\a") : caps_.bel);
+  }
+  void beep() override {
+    bell();
+    timespec t{0, kBeepNs};
+    while (nanosleep(&t, &t) != 0 && errno == EINTR) {
+    }
+  }
+
+  // The text stands on the message row already.
+  void log_message(std::string_view) override {}
+
+  void restore() override {
+    if (restored_) return;
+    std::string reset = caps_.sgr0;
+    if (use_ == ConsoleUse::FullScreen) reset += caps_.cnorm + caps_.rmcup;
+    emit(reset);
+    restored_ = true;
+    ended_ = true;
+    tcsetattr(fd_, TCSANOW, &saved_);
+    clear_terminal_restore();
+  }
+  bool headless() const override { return false; }
+  DisplayKind display_kind() const override { return display_; }
+
+ private:
+  void emit(const std::string& s) {
+    std::size_t done = 0;
+    while (done < s.size()) {
+      ssize_t w = ::write(fd_, s.data() + done, s.size() - done);
+      if (w < 0 && errno == EINTR) continue;
+      if (w <= 0) return;
+      done += static_cast<std::size_t>(w);
+    }
+  }
+
+  void size(int& rows, int& cols) const {
+    winsize ws{};
+    if (ioctl(fd_, TIOCGWINSZ, &ws) == 0 && ws.ws_row > 0 && ws.ws_col > 0) {
+      rows = ws.ws_row;
+      cols = ws.ws_col;
+    } else {
+      rows = caps_.rows;
+      cols = caps_.cols;
+    }
+  }
+  int last_line() const {
+    int r, c;
+    size(r, c);
+    return r - 1;
+  }
+  int width() const {
+    int r, c;
+    size(r, c);
+    return c;
+  }
+
+  std::string move_to(int row, int col) const { return term_param(caps_.cup, row, col); }
+
+  // Whether the terminal's cell can be written without scrolling or wrapping the screen.
+  bool drawable(int row, int col, int rows, int cols) const {
+    if (row >= rows || col >= cols) return false;
+    return !(row == rows - 1 && col == cols - 1 && caps_.auto_margins && !caps_.eat_newline);
+  }
+
+  // The attribute as terminal modes. The message row keeps the terminal's own colours;
+  // the full screen shows the PC's colours, or bold/reverse/underline when monochrome.
+  std::string modes(std::uint8_t a, bool& hidden) const {
+    std::string s = caps_.sgr0;
+    int fg = a & 7, bg = (a >> 4) & 7;
+    bool bright = a & 8, blinking = a & 0x80;
+    hidden = false;
+    bool mono = display_ == DisplayKind::Mono || caps_.colors < 8 || caps_.setaf.empty() ||
+                use_ == ConsoleUse::MessageRow;
+    if (mono) {
+      if (fg == 0 && bg == 0) hidden = true;
+      if (bg != 0 && fg == 0) s += caps_.rev;
+      if ((a & 0x77) == 0x01) s += caps_.smul;
+    } else {
+      s += term_param(caps_.setaf, kAnsiColour[fg] + (bright && caps_.colors >= 16 ? 8 : 0));
+      s += term_param(caps_.setab, kAnsiColour[bg]);
+    }
+    if (bright && (mono || caps_.colors < 16)) s += caps_.bold;
+    if (blinking) s += caps_.blink;
+    return s;
+  }
+
+  std::string cell_text(const Cell& c, bool hidden) const {
+    std::string s;
+    append_utf8(s, hidden ? U' ' : cp437_to_unicode(c.ch));
+    return s;
+  }
+
+  void draw_message_row(const ScreenModel::Written& w) {
+    int first = std::max(w.first, kMessageRow * kScreenCols);
+    if (w.last < first || restored_) return;
+    int rows, cols;
+    size(rows, cols);
+    std::string out = caps_.sc;
+    int at = -1;
+    int last_attr = -1;
+    for (int i = first; i <= w.last; ++i) {
+      int col = i % kScreenCols;
+      if (!drawable(rows - 1, col, rows, cols)) continue;
+      if (at != col) out += move_to(rows - 1, col);
+      const Cell& c = screen_.at(i);
+      bool hidden = false;
+      std::string m = modes(c.attr, hidden);
+      if (c.attr != last_attr) out += m;
+      last_attr = c.attr;
+      out += cell_text(c, hidden);
+      at = col + 1;
+    }
+    out += caps_.sgr0 + caps_.rc;
+    emit(out);
+  }
+
+  void present(int first, int last) {
+    if (restored_) return;
+    int rows, cols;
+    size(rows, cols);
+    std::string out;
+    int at = -1;
+    int last_attr = -1;
+    for (int i = std::max(first, 0); i <= last && i < ScreenModel::kCells; ++i) {
+      const Cell& c = screen_.at(i);
+      if (c == shown_[i]) continue;
+      int row = i / kScreenCols, col = i % kScreenCols;
+      if (!drawable(row, col, rows, cols)) continue;
+      shown_[i] = c;
+      if (at != i) out += move_to(row, col);
+      bool hidden = false;
+      std::string m = modes(c.attr, hidden);
+      if (c.attr != last_attr) out += m;
+      last_attr = c.attr;
+      out += cell_text(c, hidden);
+      at = col + 1 < kScreenCols && col + 1 < cols ? i + 1 : -1;
+    }
+    emit(out);
+  }
+
+  // Reads what the terminal has sent within the time (ms, -1 for no limit). False when nothing
+  // came; a hang-up or read error ends the keyboard.
+  bool read_some(int timeout) {
+    pollfd p{fd_, POLLIN, 0};
+    int r = poll(&p, 1, timeout);
+    if (r <= 0) return false;
+    char buf[256];
+    ssize_t n = ::read(fd_, buf, sizeof buf);
+    if (n > 0) {
+      decoder_.feed(std::string_view(buf, static_cast<std::size_t>(n)));
+      return true;
+    }
+    if (n == 0 || (errno != EINTR && errno != EAGAIN)) ended_ = true;
+    return false;
+  }
+
+  void pump(int timeout) {
+    if (!read_some(timeout)) return;
+    decoder_.decode(false, keys_);
+    while (decoder_.has_pending_bytes()) {
+      if (!read_some(kSequenceWaitMs)) {
+        decoder_.decode(true, keys_);
+        break;
+      }
+      decoder_.decode(false, keys_);
+    }
+  }
+
+  int fd_;
+  ConsoleUse use_;
+  termios saved_;
+  TermCaps caps_;
+  DisplayKind display_;
+  ScreenModel screen_;
+  std::array<Cell, ScreenModel::kCells> shown_{};
+  KeyDecoder decoder_;
+  std::deque<std::uint16_t> keys_;
+  bool ended_ = false;  // no more keys will come (terminal gone, or restored)
+  bool restored_ = false;
+  bool exhausted_ = false;
+};
+
+}  // namespace
+
+std::unique_ptr<Console> open_terminal_console(ConsoleUse use, std::optional<DisplayKind> display) {
+  int fd = ::open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0) return nullptr;
+  termios saved;
+  TermCaps caps;
+  bool usable = tcgetattr(fd, &saved) == 0 && tcgetpgrp(fd) == getpgrp() &&
+                load_terminfo(fd, caps) && !caps.cup.empty();
+  if (usable && use == ConsoleUse::MessageRow) usable = !caps.sc.empty() && !caps.rc.empty();
+  if (!usable) {
+    unload_terminfo();
+    ::close(fd);
+    return nullptr;
+  }
+  DisplayKind kind =
+      display ? *display : (caps.colors < 8 ? DisplayKind::Mono : DisplayKind::Colour);
+  return std::make_unique<TerminalConsole>(fd, use, saved, caps, kind);
+}
+
+}  // namespace orba

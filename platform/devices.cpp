@@ -1,0 +1,214 @@
+#include "platform/devices.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+#include "platform/dos_fs.h"
+
+extern char** environ;
+
+namespace orba {
+
+namespace {
+
+constexpr const char* kDevices[] = {"CON", "NUL",  "PRN",  "LPT1", "LPT2", "LPT3",
+                                    "AUX", "COM1", "COM2", "COM3", "COM4"};
+
+constexpr std::size_t kBufferSize = 64 * 1024;
+
+// Writes all bytes, retrying after interruptions. SIGPIPE is held back for the call and a
+// SIGPIPE the write itself raised is taken away again, so a closed pipe shows as EPIPE.
+bool write_all(int fd, const char* p, std::size_t n, int& err) {
+  sigset_t pipe_set, old;
+  sigemptyset(&pipe_set);
+  sigaddset(&pipe_set, SIGPIPE);
+  pthread_sigmask(SIG_BLOCK, &pipe_set, &old);
+  sigset_t pending;
+  sigpending(&pending);
+  bool was_pending = sigismember(&pending, SIGPIPE) == 1;
+  bool ok = true;
+  while (n > 0) {
+    ssize_t w = ::write(fd, p, n);
+    if (w < 0 && errno == EINTR) continue;
+    if (w <= 0) {
+      err = w < 0 ? errno : EIO;
+      ok = false;
+      break;
+    }
+    p += w;
+    n -= static_cast<std::size_t>(w);
+  }
+  if (!ok && err == EPIPE && !was_pending) {
+    timespec zero{};
+    while (sigtimedwait(&pipe_set, nullptr, &zero) < 0 && errno == EINTR) {
+    }
+  }
+  pthread_sigmask(SIG_SETMASK, &old, nullptr);
+  return ok;
+}
+
+class FdStream : public OutputStream {
+ public:
+  // fd: the host file; owned: closed by close(); child: the command reading a pipe, or 0.
+  FdStream(int fd, bool owned, bool expose_fd, pid_t child)
+      : fd_(fd), owned_(owned), expose_fd_(expose_fd), child_(child) {
+    buf_.reserve(kBufferSize);
+  }
+  ~FdStream() override { close(); }
+
+  bool write(const void* data, std::size_t n) override {
+    if (closed_) return fail(EBADF);
+    if (error_ != 0) return false;
+    auto p = static_cast<const char*>(data);
+    if (buf_.size() + n > kBufferSize && !flush()) return false;
+    if (n >= kBufferSize) return write_all(fd_, p, n, error_);
+    buf_.insert(buf_.end(), p, p + n);
+    return true;
+  }
+
+  bool flush() override {
+    if (closed_) return fail(EBADF);
+    if (error_ != 0) return false;
+    bool ok = write_all(fd_, buf_.data(), buf_.size(), error_);
+    buf_.clear();
+    return ok;
+  }
+
+  bool close() override {
+    if (closed_) return error_ == 0;
+    bool ok = flush();
+    closed_ = true;
+    if (owned_ && ::close(fd_) != 0 && ok) {
+      error_ = errno;
+      ok = false;
+    }
+    if (child_ > 0) {
+      int status = 0;
+      pid_t r;
+      while ((r = waitpid(child_, &status, 0)) < 0 && errno == EINTR) {
+      }
+      child_ = 0;
+      if (r < 0 || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+        if (ok) error_ = EIO;  // the command failed
+        ok = false;
+      }
+    }
+    return ok;
+  }
+
+  int error() const override { return error_; }
+  int fd() const override { return expose_fd_ ? fd_ : -1; }
+
+ private:
+  bool fail(int err) {
+    error_ = err;
+    return false;
+  }
+
+  int fd_;
+  bool owned_;
+  bool expose_fd_;
+  pid_t child_;
+  bool closed_ = false;
+  int error_ = 0;
+  std::vector<char> buf_;
+};
+
+std::unique_ptr<OutputStream> open_file(const std::string& path, std::string& why) {
+  int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0666);
+  if (fd < 0) {
+    why = path + ": " + std::strerror(errno);
+    return nullptr;
+  }
+  return std::make_unique<FdStream>(fd, true, true, 0);
+}
+
+// Starts /bin/sh -c command with its standard input on a pipe.
+std::unique_ptr<OutputStream> open_pipe(const std::string& command, std::string& why) {
+  int p[2];
+  if (pipe2(p, O_CLOEXEC) != 0) {
+    why = std::string("pipe: ") + std::strerror(errno);
+    return nullptr;
+  }
+  posix_spawn_file_actions_t fa;
+  posix_spawn_file_actions_init(&fa);
+  posix_spawn_file_actions_adddup2(&fa, p[0], 0);
+  posix_spawnattr_t attr;
+  posix_spawnattr_init(&attr);
+  sigset_t none, def;
+  sigemptyset(&none);
+  sigemptyset(&def);
+  sigaddset(&def, SIGPIPE);
+  posix_spawnattr_setsigmask(&attr, &none);
+  posix_spawnattr_setsigdefault(&attr, &def);
+  posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
+  const char* argv[] = {"sh", "-c", command.c_str(), nullptr};
+  pid_t pid;
+  int rc = posix_spawn(&pid, "/bin/sh", &fa, &attr, const_cast<char**>(argv), environ);
+  posix_spawn_file_actions_destroy(&fa);
+  posix_spawnattr_destroy(&attr);
+  ::close(p[0]);
+  if (rc != 0) {
+    ::close(p[1]);
+    why = std::string("/bin/sh: ") + std::strerror(rc);
+    return nullptr;
+  }
+  return std::make_unique<FdStream>(p[1], true, false, pid);
+}
+
+}  // namespace
+
+std::string device_name(std::string_view dos_name) {
+  std::string_view n = dos_name.substr(0, dos_name.find('\0'));
+  std::size_t slash = n.find_last_of("\\/");
+  if (slash != std::string_view::npos) n.remove_prefix(slash + 1);
+  if (n.size() >= 2 && n[1] == ':') n.remove_prefix(2);  // C:LPT1
+  if (!n.empty() && n.back() == ':') n.remove_suffix(1);
+  n = n.substr(0, n.find('.'));
+  if (n.size() > 4) return {};
+  std::string up(n);
+  for (char& c : up)
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  for (const char* d : kDevices)
+    if (up == d) return up;
+  return {};
+}
+
+std::unique_ptr<OutputStream> open_output(std::string_view dos_name, std::string& why) {
+  std::string dev = device_name(dos_name);
+  if (dev == "CON") return std::make_unique<FdStream>(1, false, false, 0);
+  if (dev == "NUL") return open_file("/dev/null", why);
+  if (!dev.empty()) {
+    std::string var = "ORBA_" + dev;
+    const char* setting = std::getenv(var.c_str());
+    if (!setting || !*setting) {
+      why = dev + " is not set up (" + var + ")";
+      return nullptr;
+    }
+    if (setting[0] == '|') {
+      if (!setting[1]) {
+        why = var + " names no command";
+        return nullptr;
+      }
+      return open_pipe(setting + 1, why);
+    }
+    return open_file(setting, why);
+  }
+  HostPath p = resolve_for_create(dos_name);
+  if (!p.ok()) {
+    why = std::string(dos_name.substr(0, dos_name.find('\0'))) + ": DOS error " +
+          std::to_string(p.error);
+    return nullptr;
+  }
+  return open_file(p.path, why);
+}
+
+}  // namespace orba

@@ -1,0 +1,257 @@
+#include "platform/dos_fs.h"
+
+#include <dirent.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+#include "platform/devices.h"
+
+namespace orba {
+
+namespace {
+
+struct ErrnoCode {
+  int err;
+  int code;
+};
+
+constexpr ErrnoCode kErrnoCodes[] = {
+    {0, doserr::kNone},
+    {ENOENT, doserr::kFileNotFound},
+    {ENOTDIR, doserr::kPathNotFound},
+    {ENAMETOOLONG, doserr::kPathNotFound},
+    {ELOOP, doserr::kPathNotFound},
+    {EMFILE, doserr::kTooManyOpen},
+    {ENFILE, doserr::kTooManyOpen},
+    {EACCES, doserr::kAccessDenied},
+    {EPERM, doserr::kAccessDenied},
+    {EROFS, doserr::kAccessDenied},
+    {EEXIST, doserr::kAccessDenied},
+    {EISDIR, doserr::kAccessDenied},
+    {ENOTEMPTY, doserr::kAccessDenied},
+    {EBUSY, doserr::kAccessDenied},
+    {ETXTBSY, doserr::kAccessDenied},
+    {EBADF, 6},   // invalid handle
+    {ENOMEM, 8},  // insufficient memory
+    {EINVAL, 1},  // invalid function
+    {ENODEV, doserr::kInvalidDrive},
+    {ENXIO, doserr::kInvalidDrive},
+    {EXDEV, 17},   // not same device
+    {ENOSPC, 29},  // write fault: DOS reports a full disk only as a short write
+    {EDQUOT, 29},
+    {EFBIG, 29},
+    {EIO, 31},  // general failure
+};
+
+bool is_separator(char c) {
+  return c == '\\' || c == '/';
+}
+
+char upper(char c) {
+  return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
+}
+
+bool same_name(const std::string& a, const std::string& b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i)
+    if (upper(a[i]) != upper(b[i])) return false;
+  return true;
+}
+
+std::string join(const std::string& root, const std::vector<std::string>& parts) {
+  std::string p = root;
+  for (const std::string& s : parts) {
+    if (p.empty() || p.back() != '/') p += '/';
+    p += s;
+  }
+  return p;
+}
+
+std::string current_directory() {
+  std::vector<char> buf(PATH_MAX);
+  if (!getcwd(buf.data(), buf.size())) return {};
+  return buf.data();
+}
+
+// The components of `path` below `root`, or false when `path` is not inside it.
+bool components_below(const std::string& root, const std::string& path,
+                      std::vector<std::string>& parts) {
+  parts.clear();
+  std::size_t start;
+  if (root == "/") {
+    if (path.empty() || path[0] != '/') return false;
+    start = 1;
+  } else {
+    if (path.compare(0, root.size(), root) != 0) return false;
+    if (path.size() > root.size() && path[root.size()] != '/') return false;
+    start = root.size();
+  }
+  while (start < path.size()) {
+    while (start < path.size() && path[start] == '/') ++start;
+    std::size_t end = path.find('/', start);
+    if (end == std::string::npos) end = path.size();
+    if (end > start) parts.push_back(path.substr(start, end - start));
+    start = end;
+  }
+  return true;
+}
+
+// The entry of `dir` named `name` without regard to case: the exact name wins, else the first
+// match in byte order. Empty when there is none.
+std::string find_entry(const std::string& dir, const std::string& name) {
+  std::string exact = join(dir, {name});
+  struct stat st;
+  if (lstat(exact.c_str(), &st) == 0) return name;
+  DIR* d = opendir(dir.c_str());
+  if (!d) return {};
+  std::string best;
+  while (dirent* e = readdir(d)) {
+    std::string n = e->d_name;
+    if (n == "." || n == "..") continue;
+    if (same_name(n, name) && (best.empty() || n < best)) best = n;
+  }
+  closedir(d);
+  return best;
+}
+
+HostPath fail(int code) {
+  return HostPath{{}, code};
+}
+
+HostPath resolve(std::string_view dos_path, bool create) {
+  dos_path = dos_path.substr(0, dos_path.find('\0'));
+  if (!device_name(dos_path).empty())
+    return fail(create ? doserr::kAccessDenied : doserr::kFileNotFound);
+
+  std::string root;
+  std::vector<std::string> stack;
+  std::string cwd = current_directory();
+  bool has_drive =
+      dos_path.size() >= 2 && dos_path[1] == ':' &&
+      ((dos_path[0] >= 'A' && dos_path[0] <= 'Z') || (dos_path[0] >= 'a' && dos_path[0] <= 'z'));
+  char drive = has_drive ? upper(dos_path[0]) : current_drive();
+  if (has_drive) dos_path.remove_prefix(2);
+  if (drive != 0) {
+    HostPath r = drive_root(drive);
+    if (!r.ok()) return fail(doserr::kPathNotFound);
+    root = r.path;
+  } else {
+    root = "/";  // no current drive: the host's own tree
+  }
+  bool absolute = !dos_path.empty() && is_separator(dos_path[0]);
+  if (!absolute) {
+    // Relative to the drive's current directory: ours when it lies on that drive, else its root.
+    if (cwd.empty() && drive == 0) return fail(doserr::kPathNotFound);
+    if (!components_below(root, cwd, stack)) stack.clear();
+  }
+
+  std::vector<std::string> words;
+  std::size_t i = 0;
+  while (i < dos_path.size()) {
+    while (i < dos_path.size() && is_separator(dos_path[i])) ++i;
+    std::size_t start = i;
+    while (i < dos_path.size() && !is_separator(dos_path[i])) ++i;
+    if (i > start) words.emplace_back(dos_path.substr(start, i - start));
+  }
+  bool ends_with_separator = !dos_path.empty() && is_separator(dos_path.back());
+
+  for (std::size_t w = 0; w < words.size(); ++w) {
+    bool last = w + 1 == words.size();
+    const std::string& word = words[w];
+    if (word == ".") continue;
+    if (word == "..") {
+      if (stack.empty()) return fail(doserr::kPathNotFound);
+      stack.pop_back();
+      continue;
+    }
+    // A trailing period only says "no extension": UPDATE. is UPDATE.
+    std::string name = word.substr(0, word.find_last_not_of('.') + 1);
+    if (name.empty() || name.size() > NAME_MAX)
+      return fail(last && !create ? doserr::kFileNotFound : doserr::kPathNotFound);
+    std::string dir = join(root, stack);
+    std::string found = find_entry(dir, name);
+    if (!last || ends_with_separator) {
+      if (found.empty()) return fail(doserr::kPathNotFound);
+      struct stat st;
+      std::string p = join(dir, {found});
+      if (stat(p.c_str(), &st) != 0)
+        return fail(errno == ENOENT ? doserr::kPathNotFound : dos_error(errno));
+      if (!S_ISDIR(st.st_mode)) return fail(doserr::kPathNotFound);
+      stack.push_back(found);
+      continue;
+    }
+    if (found.empty()) {
+      if (!create) return fail(doserr::kFileNotFound);
+      for (char& c : name) c = upper(c);
+      stack.push_back(name);
+      return HostPath{join(root, stack), doserr::kNone};
+    }
+    stack.push_back(found);
+    if (create) {
+      struct stat st;
+      std::string p = join(root, stack);
+      if (stat(p.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) return fail(doserr::kAccessDenied);
+    }
+    return HostPath{join(root, stack), doserr::kNone};
+  }
+  // No name at the end: a directory, which can be looked at but not created as a file.
+  if (create) return fail(doserr::kPathNotFound);
+  return HostPath{join(root, stack), doserr::kNone};
+}
+
+}  // namespace
+
+int dos_error(int err) {
+  for (const ErrnoCode& e : kErrnoCodes)
+    if (e.err == err) return e.code;
+  return 31;  // general failure
+}
+
+HostPath resolve_existing(std::string_view dos_path) {
+  return resolve(dos_path, false);
+}
+
+HostPath resolve_for_create(std::string_view dos_path) {
+  return resolve(dos_path, true);
+}
+
+HostPath drive_root(char drive) {
+  drive = upper(drive);
+  if (drive < 'A' || drive > 'Z') return fail(doserr::kInvalidDrive);
+  char var[] = "ORBA_DRIVE_X";
+  var[sizeof var - 2] = drive;
+  const char* dir = std::getenv(var);
+  if (!dir || !*dir) return fail(doserr::kInvalidDrive);
+  char* real = realpath(dir, nullptr);
+  if (!real) return fail(doserr::kInvalidDrive);
+  std::string r = real;
+  std::free(real);
+  struct stat st;
+  if (stat(r.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return fail(doserr::kInvalidDrive);
+  return HostPath{r, doserr::kNone};
+}
+
+char current_drive() {
+  std::string cwd = current_directory();
+  if (cwd.empty()) return 0;
+  char best = 0;
+  std::size_t best_len = 0;
+  std::vector<std::string> parts;
+  for (char d = 'A'; d <= 'Z'; ++d) {
+    HostPath r = drive_root(d);
+    if (!r.ok() || !components_below(r.path, cwd, parts)) continue;
+    if (best == 0 || r.path.size() > best_len) {
+      best = d;
+      best_len = r.path.size();
+    }
+  }
+  return best;
+}
+
+}  // namespace orba

@@ -1,0 +1,110 @@
+// The one process-wide state of the programs: a signal handler has no other way to find what
+// to undo than memory reachable without arguments. It holds plain copies (no pointers to
+// objects that may be gone) and is only changed with the signals blocked.
+#include "platform/signals.h"
+
+#include <signal.h>
+#include <unistd.h>
+
+#include <cstring>
+
+namespace orba {
+
+namespace {
+
+constexpr int kSignals[] = {SIGINT, SIGTERM, SIGHUP};
+
+struct SignalState {
+  bool installed = false;
+  int tty_fd = -1;
+  termios tty_modes{};
+  char reset[256] = {};
+  std::size_t reset_len = 0;
+  char cleanup[4096] = {};  // empty: no file
+};
+
+SignalState state;
+
+void on_signal(int sig) {
+  if (state.tty_fd >= 0) {
+    tcsetattr(state.tty_fd, TCSANOW, &state.tty_modes);
+    if (state.reset_len > 0) {
+      ssize_t r = ::write(state.tty_fd, state.reset, state.reset_len);
+      (void)r;
+    }
+  }
+  if (state.cleanup[0] != 0) unlink(state.cleanup);
+  _exit(128 + sig);
+}
+
+// Blocks the handled signals while the state changes, so a handler never sees half of it.
+class Blocked {
+ public:
+  Blocked() {
+    sigset_t set;
+    sigemptyset(&set);
+    for (int s : kSignals) sigaddset(&set, s);
+    sigprocmask(SIG_BLOCK, &set, &old_);
+    install();
+  }
+  ~Blocked() { sigprocmask(SIG_SETMASK, &old_, nullptr); }
+
+ private:
+  static void install() {
+    if (state.installed) return;
+    state.installed = true;
+    for (int s : kSignals) {
+      struct sigaction old {};
+      sigaction(s, nullptr, &old);
+      if (old.sa_handler == SIG_IGN) continue;  // ignored by who started us (nohup): keep it so
+      struct sigaction sa {};
+      sa.sa_handler = on_signal;
+      sigfillset(&sa.sa_mask);
+      sigaction(s, &sa, nullptr);
+    }
+  }
+  sigset_t old_;
+};
+
+}  // namespace
+
+void set_terminal_restore(int fd, const termios& saved, const char* reset, std::size_t n) {
+  Blocked b;
+  state.tty_fd = fd;
+  state.tty_modes = saved;
+  state.reset_len = n <= sizeof state.reset ? n : 0;  // never a cut escape sequence
+  std::memcpy(state.reset, reset, state.reset_len);
+}
+
+void clear_terminal_restore() {
+  Blocked b;
+  state.tty_fd = -1;
+  state.reset_len = 0;
+}
+
+bool register_cleanup_file(const char* path) {
+  // A relative path is kept with the current directory, in case the program changes it.
+  char full[sizeof state.cleanup];
+  std::size_t n = 0;
+  if (path[0] != '/') {
+    if (!getcwd(full, sizeof full)) full[0] = 0;
+    n = std::strlen(full);
+    if (n > 0 && full[n - 1] != '/' && n + 1 < sizeof full) full[n++] = '/';
+  }
+  std::size_t p = std::strlen(path);
+  bool fits = path[0] != 0 && n + p < sizeof full;
+  if (fits) std::memcpy(full + n, path, p + 1);
+  Blocked b;
+  if (fits)
+    std::memcpy(state.cleanup, full, n + p + 1);
+  else
+    state.cleanup[0] = 0;
+  return fits;
+}
+
+void clear_cleanup_file() {
+  Blocked b;
+  state.cleanup[0] = 0;
+}
+
+}  // namespace orba

@@ -1,0 +1,20 @@
+// The way out on SIGINT, SIGTERM and SIGHUP: the terminal is put back, one file that must not
+// outlive the run (the spill file) is removed, and the process ends with 128 + the signal.
+#pragma once
+#include <termios.h>
+
+#include <cstddef>
+
+namespace orba {
+
+// The terminal to put back: its modes as found and the bytes that reset its display
+// (attributes, cursor, alternate screen). Installs the handlers.
+void set_terminal_restore(int fd, const termios& saved, const char* reset, std::size_t n);
+void clear_terminal_restore();
+
+// The file to remove when a signal ends the process; a longer path than the store holds is
+// not registered (returns false). Installs the handlers.
+bool register_cleanup_file(const char* path);
+void clear_cleanup_file();
+
+}  // namespace orba

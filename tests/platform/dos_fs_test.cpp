@@ -1,0 +1,138 @@
+#include "platform/dos_fs.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <string>
+
+#include "tests/support/run.h"
+
+namespace {
+
+// A drive C with a few names that differ only in case, and the current directory in C:\FORMS.
+class DosPaths : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char* real = realpath(dir_.path().c_str(), nullptr);
+    root_ = real;
+    std::free(real);
+    drive_ = root_ + "/drive";
+    for (const char* d : {"/outside", "/drive", "/drive/Forms", "/drive/ORBA.PRG", "/drive/b"})
+      mkdir((root_ + d).c_str(), 0755);
+    for (const char* f : {"Forms/invoice.txt", "Forms/INVOICE.TXT", "Forms/Letter.Txt",
+                          "ORBA.PRG/update", "b/b.DAT", "b/B.dat"})
+      orba_test::write_file(drive_ + "/" + f, "x");
+    // A link inside the drive to a directory outside it.
+    symlink((root_ + "/outside").c_str(), (drive_ + "/link").c_str());
+    char cwd[PATH_MAX];
+    ASSERT_NE(getcwd(cwd, sizeof cwd), nullptr);
+    old_cwd_ = cwd;
+    setenv("ORBA_DRIVE_C", drive_.c_str(), 1);
+    unsetenv("ORBA_DRIVE_D");
+    ASSERT_EQ(chdir((drive_ + "/Forms").c_str()), 0);
+  }
+  void TearDown() override {
+    ASSERT_EQ(chdir(old_cwd_.c_str()), 0);
+    unsetenv("ORBA_DRIVE_C");
+  }
+
+  orba_test::TempDir dir_;
+  std::string root_, drive_, old_cwd_;
+};
+
+struct Case {
+  const char* dos;
+  const char* host;  // below the drive's directory, or null when an error is expected
+  int error;
+};
+
+void check(const std::string& drive, const Case& c, orba::HostPath got) {
+  SCOPED_TRACE(c.dos);
+  EXPECT_EQ(got.error, c.error);
+  if (c.host) {
+    EXPECT_EQ(got.path, *c.host ? drive + "/" + c.host : drive);
+  }
+}
+
+TEST_F(DosPaths, ExistingNames) {
+  const Case cases[] = {
+      {"C:\\FORMS\\INVOICE.TXT", "Forms/INVOICE.TXT", 0},  // exact matches win
+      {"C:\\Forms\\invoice.txt", "Forms/invoice.txt", 0},
+      {"c:/forms/Invoice.txt", "Forms/INVOICE.TXT", 0},  // else the first in byte order
+      {"C:\\B\\B.Dat", "b/B.dat", 0},
+      {"C:\\FORMS\\LETTER.TXT", "Forms/Letter.Txt", 0},
+      {"C:\\ORBA.PRG\\UPDATE.", "ORBA.PRG/update", 0},  // trailing period: no extension
+      {"C:\\ORBA.PRG\\UPDATE.TXT", nullptr, 2},
+      {"C:\\ORBA.PRG\\", "ORBA.PRG", 0},
+      {"C:\\", "", 0},
+      {"C:\\NOSUCH\\X", nullptr, 3},
+      {"C:\\FORMS\\LETTER.TXT\\X", nullptr, 3},  // a file is no directory
+      {"C:\\FORMS\\..\\ORBA.PRG\\UPDATE", "ORBA.PRG/update", 0},
+      {"C:\\..", nullptr, 3},  // never above the drive's root
+      {"C:\\FORMS\\..\\..\\drive", nullptr, 3},
+      {"C:\\LINK\\..\\..", nullptr, 3},  // '..' goes back along the names, not the link
+      {"C:\\LINK\\..\\FORMS", "Forms", 0},
+      {"D:\\X", nullptr, 3},                  // a drive without a mapping does not exist
+      {"letter.txt", "Forms/Letter.Txt", 0},  // relative to the current directory
+      {"..\\orba.prg\\update", "ORBA.PRG/update", 0},
+      {"..\\..", nullptr, 3},
+      {"\\forms\\letter.txt", "Forms/Letter.Txt", 0},  // the current drive's root
+      {"C:letter.txt", "Forms/Letter.Txt", 0},
+      {"...", nullptr, 2},
+      {"C:\\FORMS\\LPT1", nullptr, 2},  // devices are no files
+      {"nul", nullptr, 2},
+      {"", "Forms", 0},
+  };
+  for (const Case& c : cases) check(drive_, c, orba::resolve_existing(c.dos));
+}
+
+TEST_F(DosPaths, NamesToCreate) {
+  const Case cases[] = {
+      {"C:\\FORMS\\new.txt", "Forms/NEW.TXT", 0},        // new names are upper case
+      {"C:\\forms\\letter.txt", "Forms/Letter.Txt", 0},  // existing ones keep theirs
+      {"C:\\orba.prg\\touch.", "ORBA.PRG/TOUCH", 0},
+      {"C:\\ORBA.PRG\\UPDATE.", "ORBA.PRG/update", 0},
+      {"out.prn", "Forms/OUT.PRN", 0},
+      {"C:\\NOSUCH\\A", nullptr, 3},
+      {"C:\\FORMS", nullptr, 5},    // an existing directory
+      {"C:\\FORMS\\", nullptr, 3},  // no name
+      {"C:\\..\\A", nullptr, 3},
+      {"D:\\A", nullptr, 3},
+      {"PRN", nullptr, 5},
+  };
+  for (const Case& c : cases) check(drive_, c, orba::resolve_for_create(c.dos));
+}
+
+TEST_F(DosPaths, WithoutCurrentDriveRelativeNamesUseTheHostTree) {
+  unsetenv("ORBA_DRIVE_C");
+  EXPECT_EQ(orba::current_drive(), 0);
+  check(drive_, {"..\\orba.prg\\UPDATE", "ORBA.PRG/update", 0},
+        orba::resolve_existing("..\\orba.prg\\UPDATE"));
+  check(drive_, {"C:\\FORMS", nullptr, 3}, orba::resolve_existing("C:\\FORMS"));
+  EXPECT_EQ(orba::drive_root('C').error, orba::doserr::kInvalidDrive);
+}
+
+TEST_F(DosPaths, CurrentDriveIsTheDeepestMappingHoldingTheCurrentDirectory) {
+  EXPECT_EQ(orba::current_drive(), 'C');
+  setenv("ORBA_DRIVE_D", (drive_ + "/Forms").c_str(), 1);
+  EXPECT_EQ(orba::current_drive(), 'D');
+  // Now the root of the current drive is C:\FORMS.
+  check(drive_, {"\\letter.txt", "Forms/Letter.Txt", 0}, orba::resolve_existing("\\letter.txt"));
+  check(drive_, {"..", nullptr, 3}, orba::resolve_existing(".."));
+  unsetenv("ORBA_DRIVE_D");
+}
+
+TEST(DosError, FromErrno) {
+  EXPECT_EQ(orba::dos_error(ENOENT), 2);
+  EXPECT_EQ(orba::dos_error(ENOTDIR), 3);
+  EXPECT_EQ(orba::dos_error(EMFILE), 4);
+  EXPECT_EQ(orba::dos_error(EACCES), 5);
+  EXPECT_EQ(orba::dos_error(EPERM), 5);
+  EXPECT_EQ(orba::dos_error(EROFS), 5);
+}
+
+}  // namespace
