@@ -49,13 +49,6 @@ bool InputFile::fill() {
   }
 }
 
-bool InputFile::get(std::uint8_t& byte) {
-  if (next_ >= have_ && !fill()) return false;
-  byte = buf_[next_++];
-  ++pos_;
-  return true;
-}
-
 std::size_t InputFile::read(void* dst, std::size_t n) {
   auto* out = static_cast<unsigned char*>(dst);
   std::size_t done = 0;

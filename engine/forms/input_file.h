@@ -18,7 +18,23 @@ class InputFile {
   bool is_open() const { return fd_ >= 0; }
 
   // Reads one byte; false at the end of the file. A read error is recorded (failed()).
-  bool get(std::uint8_t& byte);
+  bool get(std::uint8_t& byte) {
+    if (next_ >= have_ && !fill()) return false;
+    byte = buf_[next_++];
+    ++pos_;
+    return true;
+  }
+  // The bytes read ahead and not yet taken (reading more when none are): at most n of them
+  // may be taken with take(n). 0 at the end of the file or after a read error.
+  std::size_t buffered() {
+    if (next_ >= have_ && !fill()) return 0;
+    return have_ - next_;
+  }
+  const std::uint8_t* peek() const { return buf_ + next_; }
+  void take(std::size_t n) {
+    next_ += n;
+    pos_ += static_cast<std::int64_t>(n);
+  }
   // Reads up to n bytes; returns how many.
   std::size_t read(void* dst, std::size_t n);
 
@@ -35,7 +51,7 @@ class InputFile {
   std::int64_t pos_ = 0;
   std::int64_t size_ = 0;
   int error_ = 0;
-  unsigned char buf_[65536];
+  std::uint8_t buf_[65536];
   std::size_t have_ = 0;
   std::size_t next_ = 0;
 };

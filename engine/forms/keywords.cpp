@@ -1,5 +1,6 @@
 // The keyword table: 87 rows in their fixed order; the first equal name (case ignored) wins.
-#include <strings.h>
+#include <array>
+#include <cstdint>
 
 #include "engine/forms/conditions.h"
 #include "engine/forms/interpreter.h"
@@ -14,7 +15,7 @@
 
 namespace kerv {
 
-const Keyword kKeywords[kKeywordCount] = {
+constexpr Keyword kKeywords[kKeywordCount] = {
     {"HABS", op_habs},
     {"VABS", op_vabs},
     {"HMI", op_hmi},
@@ -104,10 +105,55 @@ const Keyword kKeywords[kKeywordCount] = {
     {"REM", op_remark},
 };
 
-int find_keyword(const char* name) {
+namespace {
+
+constexpr char upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c; }
+
+// Compares a keyword of the table (upper case) with a name in any case.
+constexpr int compare(const char* keyword, const char* name) {
+  for (;; ++keyword, ++name) {
+    const char a = *keyword, b = upper(*name);
+    if (a != b || a == 0)
+      return static_cast<unsigned char>(a) - static_cast<unsigned char>(b);
+  }
+}
+
+// A hash of a name in any case.
+constexpr std::uint32_t hash(const char* name) {
+  std::uint32_t h = 2166136261u;
+  for (; *name; ++name) h = (h ^ static_cast<std::uint8_t>(upper(*name))) * 16777619u;
+  return h;
+}
+
+// An open-addressing table of the rows by name. The names are all different, so the one
+// match is also the first in table order.
+constexpr std::size_t kSlots = 256;
+constexpr auto kSlotRow = [] {
+  std::array<std::int16_t, kSlots> slots{};
+  for (auto& s : slots) s = -1;
+  for (std::size_t i = 0; i < kKeywordCount; ++i) {
+    std::size_t at = hash(kKeywords[i].name) % kSlots;
+    while (slots[at] >= 0) at = (at + 1) % kSlots;
+    slots[at] = static_cast<std::int16_t>(i);
+  }
+  return slots;
+}();
+
+static_assert([] {
   for (std::size_t i = 0; i < kKeywordCount; ++i)
-    if (strcasecmp(kKeywords[i].name, name) == 0) return static_cast<int>(i);
-  return -1;
+    for (std::size_t j = i + 1; j < kKeywordCount; ++j)
+      if (compare(kKeywords[i].name, kKeywords[j].name) == 0) return false;
+  return true;
+}(), "keyword names must be unique");
+
+}  // namespace
+
+int find_keyword(const char* name) {
+  for (std::size_t at = hash(name) % kSlots;; at = (at + 1) % kSlots) {
+    const std::int16_t row = kSlotRow[at];
+    if (row < 0) return -1;
+    if (compare(kKeywords[row].name, name) == 0) return row;
+  }
 }
 
 }  // namespace kerv

@@ -1,6 +1,7 @@
 // The strings file: one field value per line, read once into FieldStrings.
 #include "engine/forms/strings_file.h"
 
+#include <algorithm>
 #include <cstring>
 #include <new>
 
@@ -43,13 +44,29 @@ int read_form_line(Engine& e) {
   std::size_t kept = 0;
   bool cr = false;
   std::uint8_t b = 0;
-  while (f.pos() <= f.last_pos() && next_byte(e, b)) {
-    if (kept < kKeepMax) line[kept++] = static_cast<char>(b);
-    if (b == kCr) {
-      cr = true;
+  // The line is taken from the read-ahead in runs up to its CR or ^Z; bytes past the 255th
+  // are read and dropped.
+  while (f.pos() <= f.last_pos()) {
+    std::size_t n = f.buffered();
+    if (n == 0) {
+      if (f.failed()) fatal_error(e, "Can't read \"%s\".", e.forms.file_name.c_str());
       break;
     }
-    if (b == kEof) break;
+    const std::int64_t left = f.last_pos() - f.pos() + 1;
+    if (static_cast<std::int64_t>(n) > left) n = static_cast<std::size_t>(left);
+    const std::uint8_t* p = f.peek();
+    std::size_t i = 0;
+    while (i < n && p[i] != kCr && p[i] != kEof) ++i;
+    const bool ended = i < n;
+    const std::size_t run = ended ? i + 1 : n;
+    const std::size_t keep = std::min(run, kKeepMax - kept);
+    std::memcpy(line + kept, p, keep);
+    kept += keep;
+    f.take(run);
+    if (ended) {
+      cr = p[i] == kCr;
+      break;
+    }
   }
   line[kept] = 0;
   if (cr) {

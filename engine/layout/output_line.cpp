@@ -36,10 +36,12 @@ void line_append(Engine& e, const char* bytes, std::size_t n) {
   std::size_t have = line.len();
   if (have + n >= line.capacity && e.line.line_width == 0 && have > 0) {
     capture_line(e);
-    store(e, line.d);
-    line.clear();
+    ebuffer_append(e, line.d, have);
+    have = 0;
   }
-  line.append(bytes, n);
+  if (n > line.capacity - 1 - have) n = line.capacity - 1 - have;
+  std::memcpy(line.d + have, bytes, n);
+  line.d[have + n] = 0;
 }
 
 // Pending wrap text takes its place in the line ahead of what follows it.

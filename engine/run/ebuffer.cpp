@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <new>
 
@@ -168,7 +169,8 @@ void ebuffer_init(Engine& e, std::uint16_t paragraphs) {
   s.has_memory = false;
   if (paragraphs == 0) return;
   const std::uint32_t granted = std::min<std::uint32_t>(paragraphs, kConventionalParagraphs);
-  std::uint8_t* block = new (std::nothrow) std::uint8_t[granted * kParagraph]();
+  // Zeroed by the system as its pages are first touched, not all at once.
+  auto* block = static_cast<std::uint8_t*>(std::calloc(granted, kParagraph));
   if (!block) return;
   s.memory.reset(block);
   s.memory_size = granted * kParagraph;
@@ -196,6 +198,23 @@ std::uint8_t ebuffer_get(Engine& e, std::uint32_t position) {
   // At or beyond the file's end the read delivers nothing: the last byte moved stays.
   if (position >= s.spill_end) return s.transfer;
   return s.transfer = page_for(e, position).data[position & kPageMask];
+}
+
+void ebuffer_read(Engine& e, std::uint32_t position, std::uint8_t* dst, std::size_t n) {
+  PageStore& s = e.store;
+  while (n > 0) {
+    if (in_memory(s, position)) {
+      const std::size_t take = std::min<std::size_t>(n, s.memory_size - position);
+      std::memcpy(dst, s.memory.get() + position, take);
+      s.transfer = dst[take - 1];
+      dst += take;
+      n -= take;
+      position += static_cast<std::uint32_t>(take);
+    } else {
+      *dst++ = ebuffer_get(e, position++);
+      --n;
+    }
+  }
 }
 
 void ebuffer_append(Engine& e, const char* bytes, std::size_t n) {

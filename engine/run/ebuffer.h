@@ -3,6 +3,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 #include <memory>
 #include <string>
 
@@ -28,7 +29,10 @@ struct PageStore {
   std::uint32_t ebuffer_end = 0;  // where the next output byte goes
 
   // memory part
-  std::unique_ptr<std::uint8_t[]> memory;
+  struct FreeBlock {
+    void operator()(std::uint8_t* p) const { std::free(p); }
+  };
+  std::unique_ptr<std::uint8_t[], FreeBlock> memory;
   std::uint32_t memory_size = 0;  // paragraphs x 16
   bool has_memory = false;
 
@@ -54,6 +58,8 @@ void ebuffer_put(Engine& e, std::uint32_t position, std::uint8_t byte);
 std::uint8_t ebuffer_get(Engine& e, std::uint32_t position);
 // Closes the spill file's handle.
 void ebuffer_close(Engine& e);
+// Fetches n bytes from the position on, as n calls of ebuffer_get would.
+void ebuffer_read(Engine& e, std::uint32_t position, std::uint8_t* dst, std::size_t n);
 // Stores bytes at ebuffer_end and advances it.
 void ebuffer_append(Engine& e, const char* bytes, std::size_t n);
 

@@ -2,6 +2,7 @@
 #include "engine/run/pages.h"
 
 #include <fcntl.h>
+#include <algorithm>
 #include <sys/file.h>
 #include <sys/stat.h>
 
@@ -110,15 +111,21 @@ void send_content(Engine& e, PageWriter& w, int k) {
   PageEntry& p = e.pages.PagePointers[k];
   if (e.forms.form_kind == 1 && k != 0)
     while (p.top < p.bottom && ebuffer_get(e, p.top) == '\n') ++p.top;
-  for (std::uint32_t pos = p.top; pos < p.bottom; ++pos) {
-    char b = static_cast<char>(ebuffer_get(e, pos));
-    if (b == '\n') {
-      // The operator may stop between two lines; what is written so far stays written.
-      w.drain();
-      check_stop_key(e);
-      if (p.pagetype == 1) w.put('\r');
+  std::uint8_t block[4096];
+  for (std::uint32_t pos = p.top; pos < p.bottom;) {
+    const std::size_t n = std::min<std::uint32_t>(sizeof block, p.bottom - pos);
+    ebuffer_read(e, pos, block, n);
+    pos += static_cast<std::uint32_t>(n);
+    for (std::size_t i = 0; i < n; ++i) {
+      const char b = static_cast<char>(block[i]);
+      if (b == '\n') {
+        // The operator may stop between two lines; what is written so far stays written.
+        w.drain();
+        check_stop_key(e);
+        if (p.pagetype == 1) w.put('\r');
+      }
+      w.put(b);
     }
-    w.put(b);
   }
 }
 
