@@ -10,31 +10,13 @@
 #include <vector>
 
 #include "tests/support/run.h"
+#include "tests/support/tmux.h"
 
 namespace {
 
-std::string shell(const std::string& command) {
-  std::string out;
-  if (std::FILE* p = popen(command.c_str(), "r")) {
-    char buf[4096];
-    std::size_t n;
-    while ((n = std::fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
-    pclose(p);
-  }
-  return out;
-}
-
-bool tmux_installed() {
-  return shell("command -v tmux").find("tmux") != std::string::npos;
-}
-
-bool wait_for(const std::function<bool()>& done) {
-  for (int i = 0; i < 300; ++i) {
-    if (done()) return true;
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
-  }
-  return done();
-}
+using orba_test::shell;
+using orba_test::tmux_installed;
+using orba_test::wait_for;
 
 // A tmux server of our own with one 80 x 25 pane running a shell script in a temp directory:
 // the script fills the screen a little, runs the driver and notes its exit status and the
@@ -43,7 +25,6 @@ class TerminalConsole : public ::testing::Test {
  protected:
   void SetUp() override {
     if (!tmux_installed()) GTEST_SKIP() << "tmux is not installed";
-    socket_ = "orba-platform-" + std::to_string(getpid());
     dir_.write("run.sh",
                "infocmp \"$TERM\" >/dev/null 2>&1 || export TERM=screen\n"
                "unset ORBA_CONSOLE\n"
@@ -57,31 +38,16 @@ class TerminalConsole : public ::testing::Test {
                "stty -a > after.txt\n"
                "exec sleep 600\n");
     dir_.write("spill.tmp", "x");
-    tmux("new-session -d -x 80 -y 25 -s t -c '" + dir_.path() + "' 'sh run.sh'");
+    term_.start(dir_.path(), "run.sh");
     ASSERT_TRUE(wait_for([&] {
       return screen().size() == 25 && screen()[24].rfind("MESSAGE", 0) == 0;
     })) << "the driver's message never appeared:\n"
         << shell_screen();
   }
-  void TearDown() override {
-    if (!socket_.empty()) tmux("kill-server");
-  }
-
-  std::string tmux(const std::string& args) {
-    return shell("env -u TMUX tmux -L " + socket_ + " -f /dev/null " + args + " 2>&1");
-  }
-  std::vector<std::string> screen() {
-    std::vector<std::string> lines;
-    std::string all = tmux("capture-pane -p -t t");
-    std::size_t at = 0, nl;
-    while ((nl = all.find('\n', at)) != std::string::npos) {
-      lines.push_back(all.substr(at, nl - at));
-      at = nl + 1;
-    }
-    return lines;
-  }
-  std::string shell_screen() { return tmux("capture-pane -p -t t"); }
-  std::string cursor() { return tmux("display-message -p -t t '#{cursor_x},#{cursor_y}'"); }
+  std::string tmux(const std::string& args) { return term_.run(args); }
+  std::vector<std::string> screen() { return term_.screen(); }
+  std::string shell_screen() { return term_.text(); }
+  std::string cursor() { return term_.cursor(); }
   bool finished() { return dir_.exists("after.txt") && !dir_.read("after.txt").empty(); }
 
   void expect_shell_lines_untouched(const std::vector<std::string>& s) {
@@ -92,7 +58,7 @@ class TerminalConsole : public ::testing::Test {
   }
 
   orba_test::TempDir dir_;
-  std::string socket_;
+  orba_test::Tmux term_;
 };
 
 TEST_F(TerminalConsole, MessageOnTheLastLineKeysDecodedModesRestored) {

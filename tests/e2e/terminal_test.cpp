@@ -1,0 +1,96 @@
+// KERV in a real terminal: its messages on the last line, the rest of the screen untouched,
+// and the stop key.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <thread>
+
+#include "tests/support/run.h"
+#include "tests/support/tmux.h"
+
+namespace {
+
+using orba_test::wait_for;
+
+class KervTerminal : public ::testing::Test {
+ protected:
+  // A pane whose shell prints ten lines and a prompt, then runs the command and notes its
+  // exit status and the terminal modes before and after.
+  void start(const std::string& command) {
+    if (!orba_test::tmux_installed()) GTEST_SKIP() << "tmux is not installed";
+    dir_.write("run.sh",
+               "infocmp \"$TERM\" >/dev/null 2>&1 || export TERM=screen\n"
+               "unset ORBA_CONSOLE\n"
+               "stty -a > before.txt\n"
+               "i=1; while [ $i -le 10 ]; do echo \"shell line $i\"; i=$((i+1)); done\n"
+               "printf 'prompt> '\n" +
+                   command +
+                   "\n"
+                   "echo $? > status.txt\n"
+                   "stty -a > after.txt\n"
+                   "exec sleep 600\n");
+    term_.start(dir_.path(), "run.sh");
+  }
+  bool finished() { return dir_.exists("after.txt") && !dir_.read("after.txt").empty(); }
+  bool last_line_starts(const std::string& text) {
+    auto s = term_.screen();
+    return s.size() == 25 && s[24].rfind(text, 0) == 0;
+  }
+  void expect_shell_lines_untouched() {
+    auto s = term_.screen();
+    ASSERT_EQ(s.size(), 25u);
+    for (int i = 0; i < 10; ++i) EXPECT_EQ(s[i], "shell line " + std::to_string(i + 1));
+    EXPECT_EQ(s[10], "prompt>");
+    for (int i = 11; i < 24; ++i) EXPECT_EQ(s[i], "") << "row " << i;
+  }
+
+  orba_test::TempDir dir_;
+  orba_test::Tmux term_;
+};
+
+TEST_F(KervTerminal, AFatalMessageStandsOnTheLastLineUntilAKey) {
+  dir_.write("FG1.KVF", std::string("\x1A" "2\0\0", 4) + "x\r\n");
+  start("'" + orba_test::bin("kerv-8ii") + "' nul 1 0 OUT");
+  ASSERT_TRUE(wait_for([&] { return last_line_starts("Invalid KVF file version!"); }))
+      << term_.text();
+  auto s = term_.screen();
+  EXPECT_EQ(s[24], "Invalid KVF file version! Need 49." + std::string(35, ' ') + "-Hit a key");
+  expect_shell_lines_untouched();
+  EXPECT_EQ(term_.cursor(), "79,24\n") << "the cursor waits behind -Hit a key";
+  term_.keys("x");
+  ASSERT_TRUE(wait_for([&] { return finished(); })) << term_.text();
+  EXPECT_EQ(term_.cursor(), "8,10\n") << "and goes back after the prompt";
+  EXPECT_EQ(dir_.read("status.txt"), "255\n");
+  EXPECT_EQ(dir_.read("after.txt"), dir_.read("before.txt"));
+  EXPECT_EQ(term_.screen()[24], "");
+  expect_shell_lines_untouched();
+}
+
+TEST_F(KervTerminal, TheStopKeyAsksAndYesStopsTheRun) {
+  // The output goes into a pipe whose reader waits first, so the run is still sending
+  // its pages when P is pressed.
+  std::string body;
+  for (int i = 0; i < 3000; ++i) body += "a line of the form to make the output long\r\n";
+  dir_.write("FG1.KVF", std::string("\x1A" "1\0\0", 4) + body);
+  start("ORBA_LPT1='|sleep 2; cat > printed.out' '" + orba_test::bin("kerv-8ii") +
+        "' nul 1 0 LPT1");
+  // Once the prompt stands, KERV has a moment to take the terminal before P is typed.
+  ASSERT_TRUE(wait_for([&] { return term_.screen().size() > 10 && term_.screen()[10] == "prompt>"; }));
+  std::this_thread::sleep_for(std::chrono::milliseconds(400));
+  term_.keys("P");
+  ASSERT_TRUE(wait_for([&] { return last_line_starts("Do you want to stop."); }))
+      << term_.text();
+  EXPECT_EQ(term_.screen()[24], "Do you want to stop. Y/N <Y> _     STOP PRINTING KEY HIT");
+  expect_shell_lines_untouched();
+  EXPECT_EQ(term_.cursor(), "29,24\n") << "the cursor waits on the underscore";
+  term_.keys("q");  // neither Y nor N: a bell, the question stays
+  term_.keys("y");
+  ASSERT_TRUE(wait_for([&] { return finished(); })) << term_.text();
+  EXPECT_EQ(dir_.read("status.txt"), "112\n");
+  EXPECT_EQ(dir_.read("after.txt"), dir_.read("before.txt"));
+  EXPECT_EQ(term_.screen()[24], "");
+  expect_shell_lines_untouched();
+  EXPECT_FALSE(dir_.exists("KERV.TMP"));
+}
+
+}  // namespace

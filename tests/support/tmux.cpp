@@ -1,0 +1,62 @@
+#include "tests/support/tmux.h"
+
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <thread>
+
+namespace orba_test {
+
+std::string shell(const std::string& command) {
+  std::string out;
+  if (std::FILE* p = popen(command.c_str(), "r")) {
+    char buf[4096];
+    std::size_t n;
+    while ((n = std::fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
+    pclose(p);
+  }
+  return out;
+}
+
+bool tmux_installed() { return shell("command -v tmux").find("tmux") != std::string::npos; }
+
+bool wait_for(const std::function<bool()>& done) {
+  for (int i = 0; i < 300; ++i) {
+    if (done()) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  return done();
+}
+
+Tmux::Tmux() {
+  static std::atomic<int> serial{0};
+  socket_ = "orba-test-" + std::to_string(getpid()) + "-" + std::to_string(serial++);
+}
+
+Tmux::~Tmux() {
+  if (started_) run("kill-server");
+}
+
+void Tmux::start(const std::string& dir, const std::string& script) {
+  started_ = true;
+  run("new-session -d -x 80 -y 25 -s t -c '" + dir + "' 'sh " + script + "'");
+}
+
+std::string Tmux::run(const std::string& args) {
+  return shell("env -u TMUX tmux -L " + socket_ + " -f /dev/null " + args + " 2>&1");
+}
+
+std::vector<std::string> Tmux::screen() {
+  std::vector<std::string> lines;
+  std::string all = text();
+  std::size_t at = 0, nl;
+  while ((nl = all.find('\n', at)) != std::string::npos) {
+    lines.push_back(all.substr(at, nl - at));
+    at = nl + 1;
+  }
+  return lines;
+}
+
+}  // namespace orba_test
