@@ -5,13 +5,17 @@
 #include "engine/run/ebuffer.h"
 
 #include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <new>
+#include <string>
 
 #include "engine/engine.h"
 #include "platform/dos_fs.h"
@@ -140,21 +144,70 @@ SpillPage& page_for(Engine& e, std::uint32_t position) {
 
 }  // namespace
 
+namespace {
+
+// Another name for a spill file in the same directory: KERV0001.TMP, KERV0002.TMP, ...
+std::string other_spill_name(const std::string& name, int n) {
+  const std::size_t dir = name.find_last_of("\\/:");
+  char file[16];
+  std::snprintf(file, sizeof file, "KERV%04d.TMP", n);
+  return (dir == std::string::npos ? std::string() : name.substr(0, dir + 1)) + file;
+}
+
+// Opens the spill file under the name and takes it for this run alone; -1 when the name is
+// in use by another run, -2 when the file cannot be created.
+int take_spill(const std::string& host) {
+  for (int tries = 0; tries < 8; ++tries) {
+    int fd = ::open(host.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+    if (fd < 0) return -2;
+    if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
+      ::close(fd);
+      return -1;
+    }
+    // The run that held the name may have removed it meanwhile: only the file that the
+    // name still stands for will do.
+    struct stat mine, named;
+    if (fstat(fd, &mine) == 0 && ::stat(host.c_str(), &named) == 0 &&
+        mine.st_dev == named.st_dev && mine.st_ino == named.st_ino) {
+      if (ftruncate(fd, 0) == 0) return fd;
+      ::close(fd);
+      return -2;
+    }
+    ::close(fd);
+  }
+  return -1;
+}
+
+}  // namespace
+
 bool ebuffer_open_spill(Engine& e) {
   PageStore& s = e.store;
-  orba::HostPath host = orba::resolve_for_create(e.run.BufferFileName.c_str());
-  if (!host.ok()) return false;
   for (SpillPage& pg : s.cache) {
     if (!pg.data) pg.data.reset(new (std::nothrow) std::uint8_t[kSpillPageSize]);
     if (!pg.data) return false;
     pg.used = false;
     mark_clean(pg);
   }
-  int fd = ::open(host.path.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+  // Runs in one directory with the same spill name (the strings file NUL gives KERV.TMP to
+  // all of them) do not share it: a name held by another run is passed over for another.
+  const std::string first = e.run.BufferFileName.c_str();
+  int fd = -1;
+  std::string host_path;
+  for (int n = 0; n < 10000 && fd < 0; ++n) {
+    const std::string name = n == 0 ? first : other_spill_name(first, n);
+    orba::HostPath host = orba::resolve_for_create(name);
+    if (!host.ok()) return false;
+    fd = take_spill(host.path);
+    if (fd == -2) return false;
+    if (fd >= 0) {
+      e.run.BufferFileName.set(name.c_str());
+      host_path = host.path;
+    }
+  }
   if (fd < 0) return false;
   if (s.spill_fd >= 0) ::close(s.spill_fd);
   s.spill_fd = fd;
-  s.spill_path = host.path;
+  s.spill_path = host_path;
   s.hot = -1;
   s.spill_end = 0;
   s.disk_end = 0;
@@ -246,20 +299,18 @@ void ebuffer_append(Engine& e, const char* bytes, std::size_t n) {
 void ebuffer_close(Engine& e) {
   PageStore& s = e.store;
   if (s.spill_fd < 0) return;
-  bool ok = true;
+  // What the cache still holds goes to the file, so that it holds every byte at its
+  // position; a failure no longer matters here: the pages are out and the file goes next.
   if (!s.spill_failed)
-    for (SpillPage& pg : s.cache) ok = ok && write_back(s, pg);
-  if (::close(s.spill_fd) != 0 && errno != EINTR) ok = false;
+    for (SpillPage& pg : s.cache)
+      if (!write_back(s, pg)) break;
+  ::close(s.spill_fd);
   s.spill_fd = -1;
   s.hot = -1;
   for (SpillPage& pg : s.cache) {
     pg.used = false;
     pg.data.reset();
   }
-  // A failed flush is reported by the end of a run (end_run, which the report re-enters and
-  // finds the file closed), once: not after a spill failure already reported, and not when an
-  // engine is torn down without end_run, which has no way to report.
-  if (!ok && !s.spill_failed && e.run.ending) spill_failure(e, kWriteFailed);
 }
 
 std::uint16_t ebufram_paragraphs(const char* value) {

@@ -1,5 +1,7 @@
 #include "engine/engine.h"
 
+#include <cstdio>
+
 namespace kerv {
 
 Engine::Engine(const BuildProfile& p, orba::Console& c)
@@ -9,10 +11,8 @@ Engine::Engine(const BuildProfile& p, orba::Console& c)
 
 Engine::~Engine() {
   // An engine left without end_run (a test, an exception) still leaves no spill file behind.
-  if (store.spill_fd >= 0 || !store.spill_path.empty()) {
-    ebuffer_close(*this);
-    if (!store.spill_path.empty()) ::remove(store.spill_path.c_str());
-  }
+  if (!store.spill_path.empty()) ::remove(store.spill_path.c_str());
+  if (store.spill_fd >= 0) ebuffer_close(*this);
 }
 
 }  // namespace kerv

@@ -3,6 +3,7 @@
 
 #include <strings.h>
 
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -154,6 +155,10 @@ int run_kerv(const BuildProfile& profile, const std::vector<std::string>& args,
 }
 
 int kerv_main(const BuildProfile& profile, int argc, char** argv) {
+  // A write beyond a file-size limit or into a closed pipe fails and is reported, instead
+  // of ending the process unannounced.
+  std::signal(SIGXFSZ, SIG_IGN);
+  std::signal(SIGPIPE, SIG_IGN);
   auto console = orba::open_console(orba::ConsoleUse::MessageRow);
   if (!console) {
     std::fprintf(stderr, "kerv: no console\n");

@@ -21,7 +21,10 @@ class SpyConsole : public orba::Console {
   void set_attribute(std::uint8_t a) override { inner_->set_attribute(a); }
   std::uint8_t cell_char(int r, int c) const override { return inner_->cell_char(r, c); }
   std::uint8_t cell_attr(int r, int c) const override { return inner_->cell_attr(r, c); }
-  bool key_waiting() override { return inner_->key_waiting(); }
+  bool key_waiting() override {
+    if (on_poll) on_poll();
+    return inner_->key_waiting();
+  }
   std::uint16_t read_key(orba::KeyWait why) override;
   void bell() override { ++bells; }
   void beep() override {}
@@ -36,6 +39,7 @@ class SpyConsole : public orba::Console {
   int bells = 0;
   int waits = 0;
   std::function<void()> on_wait;
+  std::function<void()> on_poll;  // at every poll of the keyboard (the stop key)
 
  private:
   std::unique_ptr<orba::Console> inner_;

@@ -23,8 +23,9 @@ namespace orba_test {
 std::string bin(const std::string& name) { return std::string(ORBA_BIN_DIR) + "/" + name; }
 std::string source_dir() { return ORBA_SOURCE_DIR; }
 
-RunResult run_program(const std::string& program, const std::vector<std::string>& args,
-                      const std::string& cwd, const Env& env, const std::string& stdin_data) {
+namespace {
+
+std::vector<std::string> environment(const Env& env) {
   std::vector<std::string> envs;
   const char* path = std::getenv("PATH");
   envs.push_back(std::string("PATH=") + (path ? path : "/usr/bin:/bin"));
@@ -36,7 +37,47 @@ RunResult run_program(const std::string& program, const std::vector<std::string>
     const char* v = std::getenv(keep);
     if (v) envs.push_back(std::string(keep) + "=" + v);
   }
+  return envs;
+}
 
+}  // namespace
+
+int start_program(const std::string& program, const std::vector<std::string>& args,
+                  const std::string& cwd, const Env& env) {
+  std::vector<std::string> envs = environment(env);
+  std::vector<char*> argv;
+  argv.push_back(const_cast<char*>(program.c_str()));
+  for (auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+  argv.push_back(nullptr);
+  std::vector<char*> envp;
+  for (auto& s : envs) envp.push_back(s.data());
+  envp.push_back(nullptr);
+  posix_spawn_file_actions_t fa;
+  posix_spawn_file_actions_init(&fa);
+  for (int fd = 0; fd < 3; ++fd)
+    posix_spawn_file_actions_addopen(&fa, fd, "/dev/null", fd == 0 ? O_RDONLY : O_WRONLY, 0);
+  posix_spawn_file_actions_addchdir_np(&fa, cwd.c_str());
+  posix_spawnattr_t attr;
+  posix_spawnattr_init(&attr);
+  posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSID);
+  pid_t pid;
+  int rc = posix_spawn(&pid, program.c_str(), &fa, &attr, argv.data(), envp.data());
+  posix_spawn_file_actions_destroy(&fa);
+  posix_spawnattr_destroy(&attr);
+  if (rc != 0) throw std::runtime_error("spawn " + program + ": " + strerror(rc));
+  return pid;
+}
+
+int wait_program(int pid) {
+  int status = 0;
+  while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+  }
+  return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
+RunResult run_program(const std::string& program, const std::vector<std::string>& args,
+                      const std::string& cwd, const Env& env, const std::string& stdin_data) {
+  std::vector<std::string> envs = environment(env);
   std::vector<char*> argv;
   argv.push_back(const_cast<char*>(program.c_str()));
   for (auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));

@@ -24,6 +24,12 @@ RunResult run_program(const std::string& program, const std::vector<std::string>
                       const std::string& cwd, const Env& env = {},
                       const std::string& stdin_data = "");
 
+// Starts the program without waiting for it (standard input, output and error on
+// /dev/null); wait_program then gives its exit status, or 128 + the signal that ended it.
+int start_program(const std::string& program, const std::vector<std::string>& args,
+                  const std::string& cwd, const Env& env = {});
+int wait_program(int pid);
+
 class TempDir {
  public:
   TempDir();

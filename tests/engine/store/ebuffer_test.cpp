@@ -265,16 +265,22 @@ TEST_F(Store, SpillFileThatCannotBeReadBackIsFatal) {
   EXPECT_FALSE(dir_.exists("STORE.TM$"));
 }
 
-// The file size limit makes the spill file refuse bytes for real: a write in the middle of the
-// run (a page going back to the file) and the flush at the end of the run. The child prints
-// what was shown and ends with the run's exit code.
-TEST_F(Store, SpillFileThatCannotBeWrittenIsFatal) {
+// The file size limit makes the spill file refuse bytes for real. A page that must go back
+// to the file in the middle of the run is fatal; what the cache still holds when the run
+// ends is not needed any more (the pages are out, the file is removed), so the end is quiet.
+// The child prints what was shown and ends with the run's exit code.
+TEST_F(Store, SpillFileThatCannotBeWrittenIsFatalDuringTheRun) {
   const struct {
     const char* what;
     std::size_t bytes;
     bool end_normally;
-  } cases[] = {{"page written back", 6 * kerv::kSpillPageSize, false},
-               {"flush at the end", 3000, true}};
+    int code;
+    const char* shown;
+  } cases[] = {
+      {"page written back", 6 * kerv::kSpillPageSize, false, 255,
+       "shown=\\[Can't write ebuffer disk file\\.\\] spill=0"},
+      {"end of the run", 3000, true, 0, "shown= spill=0"},
+  };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     auto child = [&] {
@@ -293,8 +299,7 @@ TEST_F(Store, SpillFileThatCannotBeWrittenIsFatal) {
       std::fprintf(stderr, "shown=%s spill=%d\n", shown.c_str(), dir_.exists("STORE.TM$"));
       std::_Exit(code);
     };
-    EXPECT_EXIT(child(), ::testing::ExitedWithCode(255),
-                "shown=\\[Can't write ebuffer disk file\\.\\] spill=0");
+    EXPECT_EXIT(child(), ::testing::ExitedWithCode(c.code), c.shown);
   }
 }
 
