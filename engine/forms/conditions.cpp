@@ -5,6 +5,7 @@
 
 #include "engine/engine.h"
 #include "engine/forms/strings_file.h"
+#include "engine/layout/text_insert.h"
 
 namespace kerv {
 
@@ -44,12 +45,7 @@ void goto_label(Engine& e, const char* label) {
     if (*c >= 'a' && *c <= 'z') *c = static_cast<char>(*c - 32);
 }
 
-bool is_blank(const char* text) {
-  for (; *text; ++text)
-    if (!(*text == ' ' || *text == '\t' || *text == '\r' || *text == '\n' || *text == '\f'))
-      return false;
-  return true;
-}
+bool is_blank(const char* text) { return *skip_leading(text) == 0; }
 
 std::int32_t field_number(const char* s) {
   while (*s == ' ' || *s == '\t') ++s;

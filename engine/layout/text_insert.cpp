@@ -133,6 +133,12 @@ void wrap_text(Engine& e, TextRef text, bool justify) {
   const std::uint16_t right = e.line.right_margin;
   Text<1000>& wrap = e.WrapBuffer();
   Text<1000> line;
+  // The caller's text is often FuncBuffer, which every line end and new page writes its codes
+  // into: the part not yet joined is read from a copy of its own.
+  Text<1000> incoming;
+  incoming.set(text.d);
+  text.clear();
+  bool no_room = false;
 
   // Emits every full line of the paragraph; the rest, which fits, stays in WrapBuffer.
   auto emit_full_lines = [&] {
@@ -148,9 +154,10 @@ void wrap_text(Engine& e, TextRef text, bool justify) {
       std::size_t b = c;
       while (b >= 1 && wrap.d[b] != ' ' && wrap.d[b] != '-') --b;
       if (b < 1) b = c;
-      // Not even one character fits from the start: the paragraph goes out as one line,
-      // so that the loop always ends.
-      if (c == 0) b = wrap.len();
+      // Not even one character fits from the start: no line can be formed, so the paragraph
+      // goes out as one line and ends there.
+      no_room = c == 0;
+      if (no_room) b = wrap.len();
       line.clear();
       line.append(wrap.d, b);
       if (justify) justify_text(e, line.ref());
@@ -169,8 +176,8 @@ void wrap_text(Engine& e, TextRef text, bool justify) {
   }
   // A text that does not fit into WrapBuffer joins it in pieces, the full lines going out
   // in between, so that nothing is lost.
-  const char* rest = text.d;
-  std::size_t left = std::strlen(rest);
+  const char* rest = incoming.d;
+  std::size_t left = incoming.len();
   for (;;) {
     std::size_t taken = wrap.append(rest, left);
     rest += taken;
@@ -178,18 +185,20 @@ void wrap_text(Engine& e, TextRef text, bool justify) {
     if (left == 0) break;
     std::size_t before = wrap.len();
     emit_full_lines();
-    if (wrap.len() == before) break;  // nothing could go out (zero widths): the rest is cut
+    if (wrap.len() == before) break;  // all of it still fits on one line: the rest is cut
   }
   trim_trailing(wrap.d);
   emit_full_lines();
 
-  if (e.pag.auto_crlf) {
-    emit_text(e, wrap.ref());
-  } else if (record_ends_paragraph(e)) {
-    emit_text(e, wrap.ref());
-    crlf(e);
+  // A paragraph that went out whole for want of room has had its line end already.
+  if (!(no_room && wrap.empty())) {
+    if (e.pag.auto_crlf) {
+      emit_text(e, wrap.ref());
+    } else if (record_ends_paragraph(e)) {
+      emit_text(e, wrap.ref());
+      crlf(e);
+    }
   }
-  text.clear();
   e.text.wrap_lock = false;
 }
 
