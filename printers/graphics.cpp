@@ -24,7 +24,9 @@ void move_to(Engine& e, std::int16_t v, std::int16_t h) {
   move_v_abs(e, v);
 }
 
-std::int16_t magnitude(std::int16_t v) { return v < 0 ? s16(-static_cast<long>(v)) : v; }
+std::int16_t magnitude(std::int16_t v) {
+  return v < 0 ? s16(-static_cast<long>(v)) : v;
+}
 
 // Half the rule's thickness on the near side of its axis.
 std::int16_t near_half(std::int16_t t) {
@@ -32,7 +34,9 @@ std::int16_t near_half(std::int16_t t) {
   return e < 0 ? 0 : e;
 }
 
-void emit(Engine& e) { append_to_line(e, e.FuncBuffer().ref()); }
+void emit(Engine& e) {
+  append_to_line(e, e.FuncBuffer().ref());
+}
 
 }  // namespace
 
@@ -114,7 +118,9 @@ void op_vline(Engine& e) {
   move_to(e, v_end, h_start);
 }
 
-void op_draw_box(Engine& e) { draw_box(e, e.forms.np[0], e.forms.np[1], e.forms.np[2]); }
+void op_draw_box(Engine& e) {
+  draw_box(e, e.forms.np[0], e.forms.np[1], e.forms.np[2]);
+}
 
 void op_shade(Engine& e) {
   catch_up(e);

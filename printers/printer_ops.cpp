@@ -145,10 +145,17 @@ void draw_leader(Engine& e) {
     std::int16_t step = sub16(t.fill_pitch, table_width(e, e.printer.physical_font, t.fill_char));
     h_rel_code(e, TextRef{unit + 1, sizeof unit - 1}, step);
   }
-  // The repetitions go out in pieces that fit FuncBuffer.
+  // The repetitions go out in pieces that fit FuncBuffer. A line with width (the PCL step
+  // forward counts) is cut at the end of LineBuffer rather than stored early: a fill that would
+  // not fit whole, with room left for the codes that restore the font, is left out, so that no
+  // sequence is cut in half.
   const std::size_t unit_len = std::strlen(unit);
+  constexpr std::size_t kRestoreRoom = 100;  // selection string, spacing codes, line feed
+  const std::size_t fill_len = count > 0 ? static_cast<std::size_t>(count) * unit_len : 0;
+  const bool fits = e.line.line_width == 0 ||
+                    e.LineBuffer().len() + fill_len + kRestoreRoom < e.LineBuffer().capacity;
   Text<1000>& fb = e.FuncBuffer();
-  for (std::int16_t i = 0; i < count; ++i) {
+  for (std::int16_t i = 0; fits && i < count; ++i) {
     if (fb.len() + unit_len >= fb.capacity) emit(e);
     fb.append(unit, unit_len);
   }

@@ -6,24 +6,33 @@ namespace kerv {
 
 namespace {
 
+// The shade percentages and their patterns.
+struct ShadeValue {
+  std::int16_t percent;
+  int pattern;
+};
+constexpr ShadeValue kShades[] = {{25, 0}, {50, 1}, {75, 2}, {100, 3}};
+
 class CanonBackend final : public PrinterBackend {
  public:
   std::int16_t h_abs_shift(const char*) const override { return 0; }
   void h_abs(TextRef out, std::int16_t h) const override { Codes(out).csi().n(h).c('`'); }
   void v_abs(TextRef out, std::int16_t v) const override { Codes(out).csi().n(v).c('d'); }
   void h_rel(TextRef out, std::int16_t d) const override {
-    if (d < 0) Codes(out).csi().n(static_cast<std::int16_t>(-d)).c('j');
-    else Codes(out).csi().n(d).c('a');
+    if (d < 0)
+      Codes(out).csi().n(static_cast<std::int16_t>(-d)).c('j');
+    else
+      Codes(out).csi().n(d).c('a');
   }
   void v_rel(TextRef out, std::int16_t d) const override {
-    if (d < 0) Codes(out).csi().n(static_cast<std::int16_t>(-d)).c('k');
-    else Codes(out).csi().n(d).c('e');
+    if (d < 0)
+      Codes(out).csi().n(static_cast<std::int16_t>(-d)).c('k');
+    else
+      Codes(out).csi().n(d).c('e');
   }
   void hmi(TextRef out, std::int16_t n) const override { Codes(out).csi().c(';').n(n).s(" G"); }
   void vmi(TextRef out, std::int16_t n) const override { Codes(out).csi().n(n).s("; G"); }
-  void paper(TextRef out, bool legal) const override {
-    Codes(out).csi().s(legal ? "32p" : "30p");
-  }
+  void paper(TextRef out, bool legal) const override { Codes(out).csi().s(legal ? "32p" : "30p"); }
   bool paper_with_vmi() const override { return false; }
   bool tray_allowed(std::int16_t n, bool extra_trays) const override {
     return n == 0 || n == 1 || (extra_trays && n >= 2 && n <= 4);
@@ -39,29 +48,33 @@ class CanonBackend final : public PrinterBackend {
   // Thick rules are areas of pattern 3 between raw moves that cancel out; thin ones are
   // drawn with the rule control.
   void h_rule_begin(TextRef out, std::int16_t, std::int16_t t) const override {
-    if (t > 9) Codes(out).csi().n((t - 1) / 2).c('k').csi().s("3;9s");
-    else Codes(out).csi().n(t).s(";0;9{");
+    if (t > 9)
+      Codes(out).csi().n((t - 1) / 2).c('k').csi().s("3;9s");
+    else
+      Codes(out).csi().n(t).s(";0;9{");
   }
   void h_rule_end(TextRef out, std::int16_t, std::int16_t t) const override {
-    if (t > 9) Codes(out).csi().n(t).c('e').csi().s("9r").csi().n(t - (t - 1) / 2).c('k');
-    else Codes(out).csi().s("9}");
+    if (t > 9)
+      Codes(out).csi().n(t).c('e').csi().s("9r").csi().n(t - (t - 1) / 2).c('k');
+    else
+      Codes(out).csi().s("9}");
   }
   void v_rule_begin(TextRef out, std::int16_t, std::int16_t t) const override {
-    if (t > 9) Codes(out).csi().n((t - 1) / 2).c('j').csi().s("3;9s");
-    else Codes(out).csi().n(t).c('{');
+    if (t > 9)
+      Codes(out).csi().n((t - 1) / 2).c('j').csi().s("3;9s");
+    else
+      Codes(out).csi().n(t).c('{');
   }
   void v_rule_end(TextRef out, std::int16_t, std::int16_t t) const override {
-    if (t > 9) Codes(out).csi().n(t).c('a').csi().s("9r").csi().n(t - (t - 1) / 2).c('j');
-    else Codes(out).csi().c('}');
+    if (t > 9)
+      Codes(out).csi().n(t).c('a').csi().s("9r").csi().n(t - (t - 1) / 2).c('j');
+    else
+      Codes(out).csi().c('}');
   }
   int shade_pattern(std::int16_t percent) const override {
-    switch (percent) {
-      case 25: return 0;
-      case 50: return 1;
-      case 75: return 2;
-      case 100: return 3;
-      default: return -1;
-    }
+    for (const ShadeValue& v : kShades)
+      if (v.percent == percent) return v.pattern;
+    return -1;
   }
   void shade(TextRef out, std::int16_t h, std::int16_t w, int pattern) const override {
     Codes(out).csi().n(pattern).s(";9s").csi().n(w).c('a').csi().n(h).c('e').csi().s("9r");

@@ -7,10 +7,19 @@ namespace kerv {
 
 namespace {
 
-// t / 100 with two decimals, as the spacing commands take it.
+// The shade percentages and their shading levels.
+struct ShadeValue {
+  std::int16_t percent;
+  int pattern;
+};
+constexpr ShadeValue kShades[] = {{25, 10}, {50, 20}, {75, 30}, {100, 100}};
+
+// t / 100 with two decimals, as the spacing commands take it. A negative value keeps its sign
+// in front, so that the sequence stays one value.
 void hundredths(Codes& c, std::int16_t t) {
+  const int m = t < 0 ? -t : t;
   char digits[24];
-  std::snprintf(digits, sizeof digits, "%d.%02d", t / 100, t % 100);
+  std::snprintf(digits, sizeof digits, "%s%d.%02d", t < 0 ? "-" : "", m / 100, m % 100);
   c.s(digits);
 }
 
@@ -60,13 +69,9 @@ class PclBackend final : public PrinterBackend {
   }
   void v_rule_end(TextRef out, std::int16_t, std::int16_t) const override { out.clear(); }
   int shade_pattern(std::int16_t percent) const override {
-    switch (percent) {
-      case 25: return 10;
-      case 50: return 20;
-      case 75: return 30;
-      case 100: return 100;
-      default: return -1;
-    }
+    for (const ShadeValue& v : kShades)
+      if (v.percent == percent) return v.pattern;
+    return -1;
   }
   void shade(TextRef out, std::int16_t h, std::int16_t w, int level) const override {
     Codes(out).esc().s("*c").n(w).c('a').n(h).c('b').n(level).s("g2P");
