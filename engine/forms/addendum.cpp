@@ -41,7 +41,8 @@ bool read_record(Engine& e) {
   f.get(byte);  // reserved
   get16(f, a.block_mark);
   get16(f, a.para_end_mark);
-  // The text runs to its NUL; what does not fit ReadLineBuffer is read and dropped.
+  // The text runs to its NUL. One longer than ReadLineBuffer is cut to 255 characters and
+  // the rest is read and dropped, so that the next record is read from its own start.
   std::size_t n = 0;
   while (f.get(byte) && byte != 0)
     if (n + 1 < text.capacity) text.d[n++] = static_cast<char>(byte);
@@ -74,9 +75,12 @@ int next_addendum_line(Engine& e) {
       g.prev_block_start = g.block_start;
       g.block_start = e.store.ebuffer_end;
       if (e.store.ebuffer_end != 0 && g.page_line_count > 0) {
+        // All but one of the line feeds that end the store go, within the page being filled.
+        const std::uint32_t top = e.pages.PagePointers[e.pages.page_count].top;
         std::uint32_t end = e.store.ebuffer_end;
         std::int16_t removed = 0;
-        while (end >= 2 && ebuffer_get(e, end - 1) == '\n' && ebuffer_get(e, end - 2) == '\n') {
+        while (end >= top + 2 && ebuffer_get(e, end - 1) == '\n' &&
+               ebuffer_get(e, end - 2) == '\n') {
           --end;
           ++removed;
         }

@@ -20,11 +20,36 @@ void put_single_byte_line(Engine& e, const char* byte) {
   flush_line(e);
 }
 
-// The position of the last byte before the line feeds that end the store, plus one.
+std::uint32_t page_top(const Engine& e) { return e.pages.PagePointers[e.pages.page_count].top; }
+
+// One past the last byte before the line feeds that end the store. The search stops at the
+// top of the page being filled: lines are never taken from a page already ended.
 std::uint32_t before_trailing_feeds(Engine& e) {
+  const std::uint32_t top = page_top(e);
   std::uint32_t p = e.store.ebuffer_end;
-  while (p > 0 && ebuffer_get(e, p - 1) == '\n') --p;
+  while (p > top && ebuffer_get(e, p - 1) == '\n') --p;
   return p;
+}
+
+// Where a break before the current paragraph ends the page: before the previous block while
+// a header is being captured, before the block while its first paragraphs are placed, else
+// before the paragraph. Never beyond the bytes stored.
+std::uint32_t break_position(const Engine& e) {
+  const PaginationState& g = e.pag;
+  std::uint32_t p = g.header_capture   ? g.prev_block_start
+                    : g.para_count < 2 ? g.block_start
+                                       : g.para_start;
+  return p < e.store.ebuffer_end ? p : e.store.ebuffer_end;
+}
+
+// A break before the paragraph helps only when the page it ends keeps something printable.
+// Ending it at or above its top, or behind nothing but line feeds (which are not sent at the
+// top of a page), would leave an empty sheet and place the paragraph no better.
+bool break_helps(Engine& e) {
+  const std::uint32_t to = break_position(e);
+  for (std::uint32_t p = page_top(e); p < to; ++p)
+    if (ebuffer_get(e, p) != '\n') return true;
+  return false;
 }
 
 // The addendum bookkeeping of a line end.
@@ -91,21 +116,25 @@ void place_paragraph(Engine& e) {
   PaginationState& g = e.pag;
   std::int16_t remaining = add16(g.std_page_len, 1);
   while (remaining > g.std_page_len) {
-    const std::int16_t keep = keep_lines(g.para_lines, sub16(g.page_line_count, g.para_lines),
-                                         g.min_widows, g.min_orphans, g.std_page_len,
-                                         g.max_page_len);
+    const std::int16_t before = sub16(g.page_line_count, g.para_lines);
+    std::int16_t keep = keep_lines(g.para_lines, before, g.min_widows, g.min_orphans,
+                                   g.std_page_len, g.max_page_len);
+    if (keep == 0 && !break_helps(e)) {
+      // The paragraph already stands as high as a page break can take it, so no page will
+      // meet the widow and orphan limits: it is cut where this page is full instead. When not
+      // one line fits below what stands before it, its lines stay on this page and the page
+      // breaks before the next text.
+      const std::int16_t room = sub16(g.std_page_len, before);
+      if (room <= 0) {
+        g.break_pending = true;
+        return;
+      }
+      keep = room < g.para_lines ? room : g.para_lines;
+    }
     remaining = sub16(g.para_lines, keep);
     g.para_lines = remaining;
     if (keep == 0) {
-      const std::int16_t lines_before = g.page_line_count;
-      const std::int16_t pages_before = e.pages.page_count;
       break_before_paragraph(e);
-      // A paragraph that cannot be placed even on a fresh page would make no progress:
-      // its lines stay where they are and the page breaks before the next text.
-      if (e.pages.page_count == pages_before && g.page_line_count >= lines_before) {
-        g.break_pending = true;
-        break;
-      }
     } else if (remaining == 0) {
       g.break_pending = true;
     } else {
@@ -116,28 +145,28 @@ void place_paragraph(Engine& e) {
 
 void break_before_paragraph(Engine& e) {
   PaginationState& g = e.pag;
+  end_page(e, break_position(e));
   if (g.header_capture) {
-    end_page(e, g.prev_block_start);
     g.page_line_count = 0;
   } else if (g.para_count < 2) {
-    end_page(e, g.block_start);
     g.page_line_count = sub16(g.block_lines, g.header_padding);
   } else {
-    end_page(e, g.para_start);
     build_continued_header(e);
     g.page_line_count = add16(g.para_lines, g.header_lines);
   }
 }
 
 void split_paragraph(Engine& e, std::int16_t remaining) {
-  std::uint32_t p = e.store.ebuffer_end;
-  if (p == 0) return;
-  --p;
-  while (p > 0 && ebuffer_get(e, p) == '\n') --p;
-  for (std::int16_t n = 0; n < remaining && p > 0; ++n) {
+  // From the last line, back over `remaining` line feeds: the page ends at the last one found,
+  // so that the line feed ending the last line kept opens the new page (it is not sent there).
+  const std::uint32_t top = page_top(e);
+  std::uint32_t p = before_trailing_feeds(e);
+  for (std::int16_t n = 0; n < remaining; ++n) {
+    while (p > top && ebuffer_get(e, p - 1) != '\n') --p;
+    if (p == top) return;  // the page holds fewer lines: nothing is moved
     --p;
-    while (p > 0 && ebuffer_get(e, p) != '\n') --p;
   }
+  if (p == top) return;
   end_page(e, p);
   build_continued_header(e);
   e.pag.page_line_count = add16(e.pag.header_lines, remaining);
@@ -175,7 +204,7 @@ void build_continued_header(Engine& e) {
     ++n;
   }
   if (n == 0) n = 1;
-  else if (n == 1 && e.pag.header_blank_after) n = 2;
+  if (n == 1 && e.pag.header_blank_after) n = 2;
   const char* text = cur.d;
   while (*text == '\n') ++text;
 

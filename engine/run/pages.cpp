@@ -74,29 +74,21 @@ void open_outdev(Engine& e) {
 
 namespace {
 
-// Writes through Outdev in blocks; a failed write is fatal, so that no short output
+// Writes through Outdev, which buffers; a failed write is fatal, so that no short output
 // is taken for a finished run.
 class PageWriter {
  public:
   explicit PageWriter(Engine& e) : e_(e) {}
-  ~PageWriter() = default;
-  void put(char c) {
-    buf_[n_++] = c;
-    if (n_ == sizeof buf_) drain();
-  }
-  void drain() {
-    if (n_ && !e_.run.outdev->write(buf_, n_)) failed(e_.run.outdev->error());
-    n_ = 0;
+  void put(char c) { put(&c, 1); }
+  void put(const char* s, std::size_t n) {
+    if (n && !e_.run.outdev->write(s, n)) failed(e_.run.outdev->error());
   }
   [[noreturn]] void failed(int err) {
-    n_ = 0;
     fatal_error(e_, "Can't write to >%s< as Outdev: %s.", e_.run.OutdevName.d, strerror(err));
   }
 
  private:
   Engine& e_;
-  char buf_[8192];
-  std::size_t n_ = 0;
 };
 
 void send_header(Engine& e, PageWriter& w, int i) {
@@ -116,15 +108,21 @@ void send_content(Engine& e, PageWriter& w, int k) {
     const std::size_t n = std::min<std::uint32_t>(sizeof block, p.bottom - pos);
     ebuffer_read(e, pos, block, n);
     pos += static_cast<std::uint32_t>(n);
-    for (std::size_t i = 0; i < n; ++i) {
-      const char b = static_cast<char>(block[i]);
-      if (b == '\n') {
-        // The operator may stop between two lines; what is written so far stays written.
-        w.drain();
-        check_stop_key(e);
-        if (p.pagetype == 1) w.put('\r');
+    // Runs between line feeds go out whole.
+    const char* b = reinterpret_cast<const char*>(block);
+    const char* end = b + n;
+    while (b < end) {
+      const char* lf = static_cast<const char*>(std::memchr(b, '\n', end - b));
+      if (!lf) {
+        w.put(b, end - b);
+        break;
       }
-      w.put(b);
+      w.put(b, lf - b);
+      // The operator may stop between two lines; what is written so far stays written.
+      check_stop_key(e);
+      if (p.pagetype == 1) w.put('\r');
+      w.put('\n');
+      b = lf + 1;
     }
   }
 }
@@ -141,7 +139,6 @@ void send_pages(Engine& e) {
     send_content(e, w, i);
     if (e.pages.auto_formfeed) w.put('\f');
   }
-  w.drain();
   bool ok = e.run.outdev->close();
   int err = e.run.outdev->error();
   e.run.outdev.reset();
