@@ -82,11 +82,15 @@ void addendum_line_end(Engine& e) {
 void crlf(Engine& e) {
   e.pag.page_line_count = add16(e.pag.page_line_count, 1);
   flush_line(e);
-  if (e.text.fill_char != 0 && e.line.leader_pending) {
+  const bool leader = e.text.fill_char != 0 && e.line.leader_pending;
+  if (leader) {
     draw_leader(e);
     e.line.leader_pending = false;
   }
   put_single_byte_line(e, "\n");
+  // The PCL leader's moves give the line feed's line a width, and its flush would ask for a
+  // leader again: one leader per right-to line.
+  if (leader) e.line.leader_pending = false;
   e.line.vpos = add16(e.line.vpos, e.printer.vmi);
   e.line.hpos = e.line.left_margin;
   if (e.forms.form_kind == 1) addendum_line_end(e);

@@ -218,3 +218,21 @@ TEST(PclSyntax, TheCheckFindsMalformedSequences) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(PclLeader, IsDrawnOncePerLine) {
+  orba_test::EngineFixture f(kerv::profile_hp2());
+  f.start();
+  std::size_t before = f.stored().size();
+  orba_test::command(f,
+                     ".FILLCHAR(\"_\",30,0,0,-1)\n.AUTO_CRLF_OFF\n.LEFT_FROM(250)\nTotal\n"
+                     ".RIGHT_TO(1000)\n12.50\n.CRLF\n.CRLF");
+  // A fill 25 dots wide on a grid of 30 steps forward: the steps give the line a width.
+  // The left text ends at 370 (first 12), the right one starts at 880 (29): 17 fills.
+  const std::string out = f.stored(before);
+  EXPECT_EQ(std::count(out.begin(), out.end(), '_'), 17) << orba_test::notation(out);
+  EXPECT_FALSE(f.e().line.leader_pending);
+}
+
+}  // namespace
