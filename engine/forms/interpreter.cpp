@@ -1,6 +1,7 @@
 // The form interpreter: one loop over the lines of every form, and the dot-command parser.
 #include "engine/forms/interpreter.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
@@ -47,10 +48,8 @@ int next_form_line(Engine& e) {
 
 void parse_dot_command(Engine& e) {
   FormState& f = e.forms;
-  for (int k = 0; k < kArgs; ++k) {
-    f.sp[k] = kEmpty;
-    f.np[k] = 0;
-  }
+  std::fill(f.sp, f.sp + kArgs, kEmpty);
+  std::fill(f.np, f.np + kArgs, 0);
   f.arg_count = 0;
   char* line = e.ReadLineBuffer().d;
   f.keyword = line + 1;

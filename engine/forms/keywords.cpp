@@ -1,5 +1,6 @@
 // The keyword table: 87 rows in their fixed order; the first equal name (case ignored) wins.
 #include <array>
+#include <cstring>
 #include <cstdint>
 
 #include "engine/forms/conditions.h"
@@ -118,21 +119,27 @@ constexpr int compare(const char* keyword, const char* name) {
   }
 }
 
-// A hash of a name in any case.
-constexpr std::uint32_t hash(const char* name) {
-  std::uint32_t h = 2166136261u;
-  for (; *name; ++name) h = (h ^ static_cast<std::uint8_t>(upper(*name))) * 16777619u;
-  return h;
+constexpr std::size_t length(const char* s) {
+  std::size_t n = 0;
+  while (s[n]) ++n;
+  return n;
+}
+
+// A hash of a name in any case, from its length and three of its characters.
+constexpr std::uint32_t hash(const char* name, std::size_t n) {
+  if (n == 0) return 0;
+  const auto c = [&](std::size_t i) { return static_cast<std::uint32_t>(upper(name[i])); };
+  return static_cast<std::uint32_t>(n) * 131u + c(0) * 31u + c(n - 1) * 7u + c(n / 2);
 }
 
 // An open-addressing table of the rows by name. The names are all different, so the one
 // match is also the first in table order.
 constexpr std::size_t kSlots = 256;
 constexpr auto kSlotRow = [] {
-  std::array<std::int16_t, kSlots> slots{};
+  std::array<std::int16_t, kSlots> slots{};  // row, or -1
   for (auto& s : slots) s = -1;
   for (std::size_t i = 0; i < kKeywordCount; ++i) {
-    std::size_t at = hash(kKeywords[i].name) % kSlots;
+    std::size_t at = hash(kKeywords[i].name, length(kKeywords[i].name)) % kSlots;
     while (slots[at] >= 0) at = (at + 1) % kSlots;
     slots[at] = static_cast<std::int16_t>(i);
   }
@@ -146,13 +153,21 @@ static_assert([] {
   return true;
 }(), "keyword names must be unique");
 
+constexpr auto kLength = [] {
+  std::array<std::uint8_t, kKeywordCount> n{};
+  for (std::size_t i = 0; i < kKeywordCount; ++i)
+    n[i] = static_cast<std::uint8_t>(length(kKeywords[i].name));
+  return n;
+}();
+
 }  // namespace
 
 int find_keyword(const char* name) {
-  for (std::size_t at = hash(name) % kSlots;; at = (at + 1) % kSlots) {
+  const std::size_t n = std::strlen(name);
+  for (std::size_t at = hash(name, n) % kSlots;; at = (at + 1) % kSlots) {
     const std::int16_t row = kSlotRow[at];
     if (row < 0) return -1;
-    if (compare(kKeywords[row].name, name) == 0) return row;
+    if (kLength[row] == n && compare(kKeywords[row].name, name) == 0) return row;
   }
 }
 

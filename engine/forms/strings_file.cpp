@@ -55,8 +55,9 @@ int read_form_line(Engine& e) {
     const std::int64_t left = f.last_pos() - f.pos() + 1;
     if (static_cast<std::int64_t>(n) > left) n = static_cast<std::size_t>(left);
     const std::uint8_t* p = f.peek();
-    std::size_t i = 0;
-    while (i < n && p[i] != kCr && p[i] != kEof) ++i;
+    const void* at_cr = std::memchr(p, kCr, n);
+    std::size_t i = at_cr ? static_cast<const std::uint8_t*>(at_cr) - p : n;
+    if (const void* eof = std::memchr(p, kEof, i)) i = static_cast<const std::uint8_t*>(eof) - p;
     const bool ended = i < n;
     const std::size_t run = ended ? i + 1 : n;
     const std::size_t keep = std::min(run, kKeepMax - kept);
