@@ -1,8 +1,10 @@
 # Front door: make, make demo, make test.
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?=
+PREFIX ?= /usr/local
+DESTDIR ?=
 
-.PHONY: all deps build build-asan demo test bench fuzz clean
+.PHONY: all deps build build-asan demo test bench fuzz install clean
 
 all: build
 
@@ -28,6 +30,12 @@ test: build build-asan
 
 bench: build
 	@scripts/bench
+
+# make install PREFIX=/usr/local DESTDIR=/tmp/stage: the programs, the manual page, the reference.
+install: deps
+	@cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_INSTALL_PREFIX="$(PREFIX)" $(CMAKE_FLAGS) >/dev/null
+	@cmake --build build -j $(JOBS)
+	@DESTDIR="$(DESTDIR)" cmake --install build
 
 clean:
 	rm -rf build build-asan out

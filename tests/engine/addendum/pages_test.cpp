@@ -8,7 +8,7 @@
 // codes along.
 #include <gtest/gtest.h>
 
-#include "tests/support/addendum.h"
+#include "tools/addendum.h"
 #include "tests/support/run.h"
 #include "tests/support/sequence.h"
 

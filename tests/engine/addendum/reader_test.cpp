@@ -8,7 +8,7 @@
 #include "engine/forms/form_files.h"
 #include "engine/forms/strings_file.h"
 #include "engine/run/pages.h"
-#include "tests/support/addendum.h"
+#include "tools/addendum.h"
 #include "tests/support/engine_fixture.h"
 #include "tests/support/sequence.h"
 

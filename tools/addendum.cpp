@@ -1,4 +1,4 @@
-#include "tests/support/addendum.h"
+#include "tools/addendum.h"
 
 #include <cstdint>
 #include <cstdlib>
