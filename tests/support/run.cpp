@@ -40,18 +40,25 @@ std::vector<std::string> environment(const Env& env) {
   return envs;
 }
 
+// argv and envp for posix_spawn, pointing into the given strings.
+struct SpawnWords {
+  std::vector<char*> argv, envp;
+  SpawnWords(const std::string& program, const std::vector<std::string>& args,
+             std::vector<std::string>& envs) {
+    argv.push_back(const_cast<char*>(program.c_str()));
+    for (auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    for (auto& s : envs) envp.push_back(s.data());
+    envp.push_back(nullptr);
+  }
+};
+
 }  // namespace
 
 int start_program(const std::string& program, const std::vector<std::string>& args,
                   const std::string& cwd, const Env& env) {
   std::vector<std::string> envs = environment(env);
-  std::vector<char*> argv;
-  argv.push_back(const_cast<char*>(program.c_str()));
-  for (auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-  argv.push_back(nullptr);
-  std::vector<char*> envp;
-  for (auto& s : envs) envp.push_back(s.data());
-  envp.push_back(nullptr);
+  SpawnWords words(program, args, envs);
   posix_spawn_file_actions_t fa;
   posix_spawn_file_actions_init(&fa);
   for (int fd = 0; fd < 3; ++fd)
@@ -61,7 +68,7 @@ int start_program(const std::string& program, const std::vector<std::string>& ar
   posix_spawnattr_init(&attr);
   posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSID);
   pid_t pid;
-  int rc = posix_spawn(&pid, program.c_str(), &fa, &attr, argv.data(), envp.data());
+  int rc = posix_spawn(&pid, program.c_str(), &fa, &attr, words.argv.data(), words.envp.data());
   posix_spawn_file_actions_destroy(&fa);
   posix_spawnattr_destroy(&attr);
   if (rc != 0) throw std::runtime_error("spawn " + program + ": " + strerror(rc));
@@ -78,13 +85,7 @@ int wait_program(int pid) {
 RunResult run_program(const std::string& program, const std::vector<std::string>& args,
                       const std::string& cwd, const Env& env, const std::string& stdin_data) {
   std::vector<std::string> envs = environment(env);
-  std::vector<char*> argv;
-  argv.push_back(const_cast<char*>(program.c_str()));
-  for (auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-  argv.push_back(nullptr);
-  std::vector<char*> envp;
-  for (auto& s : envs) envp.push_back(s.data());
-  envp.push_back(nullptr);
+  SpawnWords words(program, args, envs);
 
   int in[2], out[2], err[2];
   if (pipe2(in, O_CLOEXEC) || pipe2(out, O_CLOEXEC) || pipe2(err, O_CLOEXEC))
@@ -100,7 +101,7 @@ RunResult run_program(const std::string& program, const std::vector<std::string>
   // A new session: the program has no controlling terminal unless a test gives it one.
   posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSID);
   pid_t pid;
-  int rc = posix_spawn(&pid, program.c_str(), &fa, &attr, argv.data(), envp.data());
+  int rc = posix_spawn(&pid, program.c_str(), &fa, &attr, words.argv.data(), words.envp.data());
   posix_spawn_file_actions_destroy(&fa);
   posix_spawnattr_destroy(&attr);
   close(in[0]);

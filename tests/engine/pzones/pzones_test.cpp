@@ -359,28 +359,9 @@ TEST(ZoneLists, TenZonesFillThePoolWithoutTouchingTheGuard) {
                                                   {96, 120}}));
 }
 
-// An engine on a console that answers every wait at once and keeps the message-row texts.
-class QuietConsole : public orba::Console {
- public:
-  void get_cursor(int& row, int& col) const override { row = col = 0; }
-  void set_cursor(int, int) override {}
-  void write(std::string_view) override {}
-  void set_attribute(std::uint8_t) override {}
-  std::uint8_t cell_char(int, int) const override { return ' '; }
-  std::uint8_t cell_attr(int, int) const override { return 7; }
-  bool key_waiting() override { return false; }
-  std::uint16_t read_key(orba::KeyWait) override { return orba::keys::kEnter; }
-  void bell() override {}
-  void beep() override {}
-  void log_message(std::string_view text) override { messages.emplace_back(text); }
-  void restore() override {}
-  bool headless() const override { return true; }
-
-  std::vector<std::string> messages;
-};
 
 struct EngineOnly {
-  QuietConsole console;
+  orba_test::SpyConsole console;
   kerv::Engine e{kerv::profile_8ii(), console};
   EngineOnly() {
     kerv::arm_static_guards(e);

@@ -14,6 +14,7 @@
 
 #include "engine/engine.h"
 #include "engine/run/startup.h"
+#include "tests/support/engine_fixture.h"
 #include "tests/support/run.h"
 
 namespace {
@@ -25,24 +26,6 @@ using kerv::ebuffer_init;
 using kerv::ebuffer_open_spill;
 using kerv::ebuffer_put;
 
-// A console that answers every wait at once and keeps the texts shown.
-class TestConsole : public orba::Console {
- public:
-  std::vector<std::string> messages;
-  void get_cursor(int& row, int& col) const override { row = col = 0; }
-  void set_cursor(int, int) override {}
-  void write(std::string_view) override {}
-  void set_attribute(std::uint8_t) override {}
-  std::uint8_t cell_char(int, int) const override { return ' '; }
-  std::uint8_t cell_attr(int, int) const override { return 7; }
-  bool key_waiting() override { return false; }
-  std::uint16_t read_key(orba::KeyWait) override { return orba::keys::kEnter; }
-  void bell() override {}
-  void beep() override {}
-  void log_message(std::string_view text) override { messages.emplace_back(text); }
-  void restore() override {}
-  bool headless() const override { return true; }
-};
 
 std::uint8_t pattern(std::uint64_t p) {
   return static_cast<std::uint8_t>(p * 7 + 0x31);
@@ -91,7 +74,7 @@ class Store : public ::testing::Test {
 
   orba_test::TempDir dir_;
   std::string old_cwd_;
-  TestConsole console_;
+  orba_test::SpyConsole console_;
   std::unique_ptr<kerv::Engine> e_;
 };
 

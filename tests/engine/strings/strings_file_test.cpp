@@ -8,28 +8,11 @@
 
 #include "engine/engine.h"
 #include "engine/run/startup.h"
+#include "tests/support/engine_fixture.h"
 #include "tests/support/run.h"
 
 namespace {
 
-// A console that answers every wait at once and keeps the texts shown.
-class TestConsole : public orba::Console {
- public:
-  std::vector<std::string> messages;
-  void get_cursor(int& row, int& col) const override { row = col = 0; }
-  void set_cursor(int, int) override {}
-  void write(std::string_view) override {}
-  void set_attribute(std::uint8_t) override {}
-  std::uint8_t cell_char(int, int) const override { return ' '; }
-  std::uint8_t cell_attr(int, int) const override { return 7; }
-  bool key_waiting() override { return false; }
-  std::uint16_t read_key(orba::KeyWait) override { return orba::keys::kEnter; }
-  void bell() override {}
-  void beep() override {}
-  void log_message(std::string_view text) override { messages.emplace_back(text); }
-  void restore() override {}
-  bool headless() const override { return true; }
-};
 
 class StringsFile : public ::testing::Test {
  protected:
@@ -62,7 +45,7 @@ class StringsFile : public ::testing::Test {
 
   orba_test::TempDir dir_;
   std::string old_cwd_;
-  TestConsole console_;
+  orba_test::SpyConsole console_;
   std::unique_ptr<kerv::Engine> e_;
 };
 
