@@ -1,6 +1,9 @@
 // Addendum files: records read, filtered and classified, block starts padded, headers captured.
 #include "engine/forms/addendum.h"
 
+#include <algorithm>
+#include <cstring>
+
 #include "engine/engine.h"
 #include "engine/forms/strings_file.h"
 #include "engine/layout/pagination.h"
@@ -44,8 +47,18 @@ bool read_record(Engine& e) {
   // The text runs to its NUL. One longer than ReadLineBuffer is cut to 255 characters and
   // the rest is read and dropped, so that the next record is read from its own start.
   std::size_t n = 0;
-  while (f.get(byte) && byte != 0)
-    if (n + 1 < text.capacity) text.d[n++] = static_cast<char>(byte);
+  for (;;) {
+    const std::size_t have = f.buffered();
+    if (have == 0) break;
+    const std::uint8_t* p = f.peek();
+    const void* nul = std::memchr(p, 0, have);
+    const std::size_t run = nul ? static_cast<const std::uint8_t*>(nul) - p : have;
+    const std::size_t keep = std::min(run, text.capacity - 1 - n);
+    std::memcpy(text.d + n, p, keep);
+    n += keep;
+    f.take(nul ? run + 1 : run);
+    if (nul) break;
+  }
   text.d[n] = 0;
   a.flags = 0;
   f.get(a.flags);

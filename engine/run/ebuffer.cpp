@@ -263,9 +263,20 @@ void ebuffer_read(Engine& e, std::uint32_t position, std::uint8_t* dst, std::siz
       dst += take;
       n -= take;
       position += static_cast<std::uint32_t>(take);
+    } else if (position >= s.spill_end) {
+      // Beyond the file's end every read gives the last byte moved.
+      std::memset(dst, s.transfer, n);
+      return;
     } else {
-      *dst++ = ebuffer_get(e, position++);
-      --n;
+      const SpillPage& pg = page_for(e, position);
+      const std::uint32_t off = position & kPageMask;
+      std::size_t take = std::min<std::size_t>(n, kSpillPageSize - off);
+      take = std::min<std::size_t>(take, s.spill_end - position);
+      std::memcpy(dst, pg.data.get() + off, take);
+      s.transfer = dst[take - 1];
+      dst += take;
+      n -= take;
+      position += static_cast<std::uint32_t>(take);
     }
   }
 }
@@ -301,7 +312,8 @@ void ebuffer_close(Engine& e) {
   if (s.spill_fd < 0) return;
   // What the cache still holds goes to the file, so that it holds every byte at its
   // position; a failure no longer matters here: the pages are out and the file goes next.
-  if (!s.spill_failed)
+  // A file whose name is already removed (the end of a run) is not written any more.
+  if (!s.spill_failed && !s.spill_path.empty())
     for (SpillPage& pg : s.cache)
       if (!write_back(s, pg)) break;
   ::close(s.spill_fd);

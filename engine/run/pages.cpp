@@ -74,21 +74,38 @@ void open_outdev(Engine& e) {
 
 namespace {
 
-// Writes through Outdev, which buffers; a failed write is fatal, so that no short output
-// is taken for a finished run.
+// Collects the bytes of a line and hands them to Outdev, which buffers; a failed write is
+// fatal, so that no short output is taken for a finished run.
 class PageWriter {
  public:
   explicit PageWriter(Engine& e) : e_(e) {}
-  void put(char c) { put(&c, 1); }
+  void put(char c) {
+    if (n_ == sizeof buf_) drain();
+    buf_[n_++] = c;
+  }
   void put(const char* s, std::size_t n) {
-    if (n && !e_.run.outdev->write(s, n)) failed(e_.run.outdev->error());
+    while (n > 0) {
+      if (n_ == sizeof buf_) drain();
+      const std::size_t take = std::min(n, sizeof buf_ - n_);
+      std::memcpy(buf_ + n_, s, take);
+      n_ += take;
+      s += take;
+      n -= take;
+    }
+  }
+  void drain() {
+    if (n_ && !e_.run.outdev->write(buf_, n_)) failed(e_.run.outdev->error());
+    n_ = 0;
   }
   [[noreturn]] void failed(int err) {
+    n_ = 0;
     fatal_error(e_, "Can't write to >%s< as Outdev: %s.", e_.run.OutdevName.d, strerror(err));
   }
 
  private:
   Engine& e_;
+  char buf_[8192];
+  std::size_t n_ = 0;
 };
 
 void send_header(Engine& e, PageWriter& w, int i) {
@@ -119,6 +136,7 @@ void send_content(Engine& e, PageWriter& w, int k) {
       }
       w.put(b, lf - b);
       // The operator may stop between two lines; what is written so far stays written.
+      w.drain();
       check_stop_key(e);
       if (p.pagetype == 1) w.put('\r');
       w.put('\n');
@@ -139,6 +157,7 @@ void send_pages(Engine& e) {
     send_content(e, w, i);
     if (e.pages.auto_formfeed) w.put('\f');
   }
+  w.drain();
   bool ok = e.run.outdev->close();
   int err = e.run.outdev->error();
   e.run.outdev.reset();
