@@ -1,8 +1,6 @@
 // Builds a printer sequence in a caller's buffer: fixed bytes and decimal numbers.
 #pragma once
 
-#include <cstdio>
-
 #include "engine/text.h"
 
 namespace kerv {

@@ -171,10 +171,7 @@ void printer_defaults(Engine& e) {
   e.pag.auto_crlf = true;  // AUTO_CRLF_ON
   e.text.bold_flag = false;  // BOLD_OFF: bold is not on yet, nothing is sent
   set_right_margin(e, 2390);
-  set_alignment(e, kAlignLeft);  // LEFT_FROM 250
-  e.line.left_margin = 250;
-  e.line.hpos = 250;
-  set_right_margin(e, s16(e.line.right_margin));
+  left_from(e, 250);
   select_font(e, 4);
   set_vmi(e, 48);
   set_hmi(e, 24);

@@ -183,12 +183,14 @@ void op_right_to(Engine& e) {
   set_alignment(e, kAlignRight);
   set_right_margin(e, arg(e, 0));
 }
-void op_left_from(Engine& e) {
+void left_from(Engine& e, std::int16_t l) {
   set_alignment(e, kAlignLeft);
-  e.line.left_margin = u16(arg(e, 0));
-  e.line.hpos = u16(arg(e, 0));
+  e.line.left_margin = u16(l);
+  e.line.hpos = u16(l);
   set_right_margin(e, s16(e.line.right_margin));
 }
+
+void op_left_from(Engine& e) { left_from(e, arg(e, 0)); }
 void op_right_margin(Engine& e) { set_right_margin(e, arg(e, 0)); }
 
 }  // namespace kerv

@@ -19,6 +19,8 @@ void flush_line(Engine& e);
 void line_append_text(Engine& e, const char* bytes, std::size_t n);
 void set_alignment(Engine& e, std::uint8_t mode);
 void set_right_margin(Engine& e, std::int16_t r);
+// LEFT_FROM: left-from alignment, starting at l (the right margin is tested against it again).
+void left_from(Engine& e, std::int16_t l);
 
 void op_abs(Engine& e);
 void op_row(Engine& e);

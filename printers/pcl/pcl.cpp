@@ -1,4 +1,6 @@
 // The PCL sequences: positions in dots, spacing converted to PCL's units.
+#include <cstdio>
+
 #include "engine/dots.h"
 #include "printers/codes.h"
 #include "printers/interface.h"
