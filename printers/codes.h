@@ -1,6 +1,8 @@
 // Builds a printer sequence in a caller's buffer: fixed bytes and decimal numbers.
 #pragma once
 
+#include <cstring>
+
 #include "engine/text.h"
 
 namespace kerv {
@@ -13,7 +15,13 @@ class Codes {
   // Starts the buffer afresh, as formatting into it does.
   explicit Codes(TextRef out) : out_(out) { out_.d[0] = 0; }
   Codes& s(const char* text) {
-    while (*text) c(*text++);
+    const std::size_t n = std::strlen(text);
+    if (len_ + n < out_.cap) {
+      std::memcpy(out_.d + len_, text, n + 1);
+      len_ += n;
+    } else {
+      while (*text) c(*text++);
+    }
     return *this;
   }
   // Bytes that do not fit the buffer are cut.

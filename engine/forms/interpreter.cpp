@@ -69,11 +69,11 @@ void parse_dot_command(Engine& e) {
         p += std::strlen(p);
       }
     } else if (is_digit(*p) || *p == '-') {
-      bool negative = *p == '-';
-      char* d = negative ? p + 1 : p;
+      const bool negative = *p == '-';
+      if (negative) ++p;
       unsigned value = 0;  // kept to 16 bits as it grows
-      while (is_digit(*d)) value = (value * 10 + static_cast<unsigned>(*d++ - '0')) & 0xFFFF;
-      while (is_digit(*p) || *p == '-') ++p;
+      while (is_digit(*p)) value = (value * 10 + static_cast<unsigned>(*p++ - '0')) & 0xFFFF;
+      while (is_digit(*p) || *p == '-') ++p;  // the rest of the run counts for nothing
       f.np[k++] = static_cast<std::int16_t>(negative ? (0x10000 - value) & 0xFFFF : value);
       if (*p && *p != ')') ++p;
     } else {

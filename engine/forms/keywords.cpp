@@ -167,7 +167,10 @@ int find_keyword(const char* name) {
   for (std::size_t at = hash(name, n) % kSlots;; at = (at + 1) % kSlots) {
     const std::int16_t row = kSlotRow[at];
     if (row < 0) return -1;
-    if (kLength[row] == n && compare(kKeywords[row].name, name) == 0) return row;
+    if (kLength[row] != n) continue;
+    // The parser has put a keyword with arguments into upper case already.
+    if (std::memcmp(kKeywords[row].name, name, n) == 0 || compare(kKeywords[row].name, name) == 0)
+      return row;
   }
 }
 
