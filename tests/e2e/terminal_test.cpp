@@ -18,17 +18,7 @@ class KervTerminal : public ::testing::Test {
   // exit status and the terminal modes before and after.
   void start(const std::string& command) {
     if (!orba_test::tmux_installed()) GTEST_SKIP() << "tmux is not installed";
-    dir_.write("run.sh",
-               "infocmp \"$TERM\" >/dev/null 2>&1 || export TERM=screen\n"
-               "unset ORBA_CONSOLE\n"
-               "stty -a > before.txt\n"
-               "i=1; while [ $i -le 10 ]; do echo \"shell line $i\"; i=$((i+1)); done\n"
-               "printf 'prompt> '\n" +
-                   command +
-                   "\n"
-                   "echo $? > status.txt\n"
-                   "stty -a > after.txt\n"
-                   "exec sleep 600\n");
+    dir_.write("run.sh", orba_test::pane_script(command));
     term_.start(dir_.path(), "run.sh");
   }
   bool finished() { return dir_.exists("after.txt") && !dir_.read("after.txt").empty(); }
@@ -36,13 +26,7 @@ class KervTerminal : public ::testing::Test {
     auto s = term_.screen();
     return s.size() == 25 && s[24].rfind(text, 0) == 0;
   }
-  void expect_shell_lines_untouched() {
-    auto s = term_.screen();
-    ASSERT_EQ(s.size(), 25u);
-    for (int i = 0; i < 10; ++i) EXPECT_EQ(s[i], "shell line " + std::to_string(i + 1));
-    EXPECT_EQ(s[10], "prompt>");
-    for (int i = 11; i < 24; ++i) EXPECT_EQ(s[i], "") << "row " << i;
-  }
+  void expect_shell_lines_untouched() { orba_test::expect_shell_lines_untouched(term_.screen()); }
 
   orba_test::TempDir dir_;
   orba_test::Tmux term_;

@@ -16,6 +16,7 @@ namespace {
 
 using orba_test::shell;
 using orba_test::tmux_installed;
+using orba_test::expect_shell_lines_untouched;
 using orba_test::wait_for;
 
 // A tmux server of our own with one 80 x 25 pane running a shell script in a temp directory:
@@ -25,18 +26,8 @@ class TerminalConsole : public ::testing::Test {
  protected:
   void SetUp() override {
     if (!tmux_installed()) GTEST_SKIP() << "tmux is not installed";
-    dir_.write("run.sh",
-               "infocmp \"$TERM\" >/dev/null 2>&1 || export TERM=screen\n"
-               "unset ORBA_CONSOLE\n"
-               "trap true INT\n"
-               "stty -a > before.txt\n"
-               "i=1; while [ $i -le 10 ]; do echo \"shell line $i\"; i=$((i+1)); done\n"
-               "printf 'prompt> '\n"
-               "'" ORBA_CONSOLE_DRIVER
-               "' keys.txt spill.tmp\n"
-               "echo $? > status.txt\n"
-               "stty -a > after.txt\n"
-               "exec sleep 600\n");
+    dir_.write("run.sh", orba_test::pane_script(
+                             "'" ORBA_CONSOLE_DRIVER "' keys.txt spill.tmp", "trap true INT\n"));
     dir_.write("spill.tmp", "x");
     term_.start(dir_.path(), "run.sh");
     ASSERT_TRUE(wait_for([&] {
@@ -49,13 +40,6 @@ class TerminalConsole : public ::testing::Test {
   std::string shell_screen() { return term_.text(); }
   std::string cursor() { return term_.cursor(); }
   bool finished() { return dir_.exists("after.txt") && !dir_.read("after.txt").empty(); }
-
-  void expect_shell_lines_untouched(const std::vector<std::string>& s) {
-    ASSERT_EQ(s.size(), 25u);
-    for (int i = 0; i < 10; ++i) EXPECT_EQ(s[i], "shell line " + std::to_string(i + 1));
-    EXPECT_EQ(s[10], "prompt>");
-    for (int i = 11; i < 24; ++i) EXPECT_EQ(s[i], "") << "row " << i;
-  }
 
   orba_test::TempDir dir_;
   orba_test::Tmux term_;

@@ -86,4 +86,23 @@ int EngineFixture::run_kvf(const std::string& body, const std::string& name) {
   return run([&] { kerv::open_form(*engine_, name.c_str()); });
 }
 
+void EngineTest::SetUp() {
+  char cwd[PATH_MAX];
+  ASSERT_NE(getcwd(cwd, sizeof cwd), nullptr);
+  old_cwd_ = cwd;
+  ASSERT_EQ(chdir(dir_.path().c_str()), 0);
+  new_engine();
+}
+
+void EngineTest::new_engine() {
+  e_ = std::make_unique<kerv::Engine>(kerv::profile_8ii(), console_);
+  kerv::arm_static_guards(*e_);
+  kerv::allocate_buffers(*e_);
+}
+
+void EngineTest::TearDown() {
+  e_.reset();
+  ASSERT_EQ(chdir(old_cwd_.c_str()), 0);
+}
+
 }  // namespace orba_test

@@ -1,6 +1,8 @@
 // An engine driven in-process: a headless console that records what it shows, a temporary
 // working directory, and the bytes the engine stores.
 #pragma once
+#include <gtest/gtest.h>
+
 #include <functional>
 #include <memory>
 #include <string>
@@ -71,6 +73,21 @@ class EngineFixture {
   std::string old_cwd_;
   SpyConsole console_;
   std::unique_ptr<kerv::Engine> engine_;
+};
+
+// A test with an engine whose buffers are allocated (no spill file yet), in a temporary
+// working directory.
+class EngineTest : public ::testing::Test {
+ protected:
+  void SetUp() override;
+  void TearDown() override;
+  // A fresh engine in the same directory.
+  void new_engine();
+
+  TempDir dir_;
+  std::string old_cwd_;
+  SpyConsole console_;
+  std::unique_ptr<kerv::Engine> e_;
 };
 
 }  // namespace orba_test

@@ -1,5 +1,6 @@
 #include "tests/support/tmux.h"
 
+#include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -28,6 +29,27 @@ bool wait_for(const std::function<bool()>& done) {
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
   }
   return done();
+}
+
+std::string pane_script(const std::string& command, const std::string& setup) {
+  return "infocmp \"$TERM\" >/dev/null 2>&1 || export TERM=screen\n"
+         "unset ORBA_CONSOLE\n" +
+         setup +
+         "stty -a > before.txt\n"
+         "i=1; while [ $i -le 10 ]; do echo \"shell line $i\"; i=$((i+1)); done\n"
+         "printf 'prompt> '\n" +
+         command +
+         "\n"
+         "echo $? > status.txt\n"
+         "stty -a > after.txt\n"
+         "exec sleep 600\n";
+}
+
+void expect_shell_lines_untouched(const std::vector<std::string>& s) {
+  ASSERT_EQ(s.size(), 25u);
+  for (int i = 0; i < 10; ++i) EXPECT_EQ(s[i], "shell line " + std::to_string(i + 1));
+  EXPECT_EQ(s[10], "prompt>");
+  for (int i = 11; i < 24; ++i) EXPECT_EQ(s[i], "") << "row " << i;
 }
 
 Tmux::Tmux() {

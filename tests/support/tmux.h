@@ -11,6 +11,13 @@ bool tmux_installed();
 // Polls until done() holds, for up to 15 s.
 bool wait_for(const std::function<bool()>& done);
 
+// A pane's shell script: it prints ten lines and a prompt, runs the command, and notes its
+// exit status in status.txt and the terminal modes in before.txt and after.txt.
+std::string pane_script(const std::string& command, const std::string& setup = "");
+// The ten lines and the prompt stand as the script left them; the rest above the last row
+// is blank.
+void expect_shell_lines_untouched(const std::vector<std::string>& screen);
+
 class Tmux {
  public:
   Tmux();

@@ -31,21 +31,11 @@ std::uint8_t pattern(std::uint64_t p) {
   return static_cast<std::uint8_t>(p * 7 + 0x31);
 }
 
-class Store : public ::testing::Test {
+class Store : public orba_test::EngineTest {
  protected:
   void SetUp() override {
-    char cwd[4096];
-    ASSERT_NE(getcwd(cwd, sizeof cwd), nullptr);
-    old_cwd_ = cwd;
-    ASSERT_EQ(chdir(dir_.path().c_str()), 0);
-    e_ = std::make_unique<kerv::Engine>(kerv::profile_8ii(), console_);
-    kerv::arm_static_guards(*e_);
-    kerv::allocate_buffers(*e_);
+    EngineTest::SetUp();
     e_->run.BufferFileName.set("STORE.TM$");
-  }
-  void TearDown() override {
-    e_.reset();
-    ASSERT_EQ(chdir(old_cwd_.c_str()), 0);
   }
 
   // A store with the spill file open and a memory part of the given paragraphs.
@@ -72,10 +62,6 @@ class Store : public ::testing::Test {
     return -1;
   }
 
-  orba_test::TempDir dir_;
-  std::string old_cwd_;
-  orba_test::SpyConsole console_;
-  std::unique_ptr<kerv::Engine> e_;
 };
 
 TEST(Ebufram, ReadsLeadingDecimalDigitsInSixteenBits) {

@@ -14,22 +14,8 @@
 namespace {
 
 
-class StringsFile : public ::testing::Test {
+class StringsFile : public orba_test::EngineTest {
  protected:
-  void SetUp() override {
-    char cwd[4096];
-    ASSERT_NE(getcwd(cwd, sizeof cwd), nullptr);
-    old_cwd_ = cwd;
-    ASSERT_EQ(chdir(dir_.path().c_str()), 0);
-    e_ = std::make_unique<kerv::Engine>(kerv::profile_8ii(), console_);
-    kerv::arm_static_guards(*e_);
-    kerv::allocate_buffers(*e_);
-  }
-  void TearDown() override {
-    e_.reset();
-    ASSERT_EQ(chdir(old_cwd_.c_str()), 0);
-  }
-
   std::string value(int n) {
     kerv::Text<300> out;
     out.set("stale");
@@ -43,10 +29,6 @@ class StringsFile : public ::testing::Test {
     return v;
   }
 
-  orba_test::TempDir dir_;
-  std::string old_cwd_;
-  orba_test::SpyConsole console_;
-  std::unique_ptr<kerv::Engine> e_;
 };
 
 std::string rep(char c, std::size_t n) {
@@ -79,9 +61,7 @@ TEST_F(StringsFile, LinesBecomeValues) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
-    e_ = std::make_unique<kerv::Engine>(kerv::profile_8ii(), console_);
-    kerv::arm_static_guards(*e_);
-    kerv::allocate_buffers(*e_);
+    new_engine();
     dir_.write("DOC.STR", c.bytes);
     kerv::read_strings_file(*e_, "DOC.STR");
     EXPECT_EQ(e_->strings.field_last, static_cast<int>(c.values.size()) - 1);
