@@ -103,14 +103,15 @@ void copy_printer_ready(Engine& e, const char* name) {
   reselect_font(e);
 }
 
-void process_form(Engine& e, const char* kind, const char* name) {
-  (void)kind;
+// The kind (BG or FG) only names the form in find_form; processing is the same for both.
+void process_form(Engine& e, const char* /*kind*/, const char* name) {
   if (name[0] && form_exists(name)) {
     if (std::strstr(name, e.profile.ready_ext)) {
       copy_printer_ready(e, name);
     } else {
       open_form(e, name);
-      // An addendum form leaves its last page open when nothing stands on it yet.
+      // An addendum form leaves its last page open when nothing stands on it yet. A
+      // printer-ready copy always ends its page, also after an addendum background.
       if (e.forms.form_kind == 1 && e.pag.page_line_count == 0) return;
     }
   } else {
