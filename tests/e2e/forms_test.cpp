@@ -5,6 +5,7 @@
 #include "tests/support/engine_fixture.h"
 #include "tests/support/run.h"
 #include "tests/support/sequence.h"
+#include "tools/addendum.h"
 
 namespace {
 
@@ -47,6 +48,17 @@ TEST(PrinterReady, KeepsItsBytesAfterAnInterpretedBackground) {
   std::string out = dir.read("OUT");
   EXPECT_NE(out.find("back\r\n"), std::string::npos) << "the background is interpreted";
   EXPECT_NE(out.find("ready\nbytes\f"), std::string::npos) << "the copy gets no CR";
+}
+
+TEST(PrinterReady, AfterAnAddendumBackgroundItsPageIsSent) {
+  TempDir dir;
+  dir.write("BACK.A", orba_test::addendum_bytes("B E 1 |terms on the back\n. . 0 |\nraw 00 00"));
+  dir.write("FG3.8II", "READY-BYTES");
+  auto r = run_program(bin("kerv-8ii"), {"nul", "3", "back.a", "OUT"}, dir.path());
+  ASSERT_EQ(r.exit_code, 0) << r.err;
+  std::string out = dir.read("OUT");
+  EXPECT_NE(out.find("terms on the back"), std::string::npos);
+  EXPECT_NE(out.find("READY-BYTES\f"), std::string::npos) << orba_test::notation(out);
 }
 
 TEST(FindForm, CandidatesInTheirOrder) {
