@@ -82,6 +82,7 @@ struct FormState {
   const char* sp[kArgs + 1] = {};   // the 11th is the guard: null
   int arg_count = 0;
   const char* keyword = nullptr;
+  std::size_t keyword_len = 0;
   bool label_search = false;
   Text<33> LabelString;
   bool execute_commands = false;

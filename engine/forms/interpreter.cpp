@@ -54,9 +54,13 @@ void parse_dot_command(Engine& e) {
   char* line = e.ReadLineBuffer().d;
   f.keyword = line + 1;
   char* p = std::strchr(line + 1, '(');
-  if (!p) return;
+  if (!p) {
+    f.keyword_len = std::strlen(f.keyword);
+    return;
+  }
   *p++ = 0;
   for (char* c = line + 1; *c; ++c) *c = upper(*c);
+  f.keyword_len = static_cast<std::size_t>(p - 1 - f.keyword);
   int k = 0;
   while (*p && *p != ')' && k < kArgs) {
     if (*p == '"') {
@@ -92,7 +96,7 @@ void interpret_form(Engine& e) {
     if (first == '.') {
       if (f.label_search) continue;
       parse_dot_command(e);
-      int k = find_keyword(f.keyword);
+      int k = find_keyword(f.keyword, f.keyword_len);
       if (k >= 0) {
         if (f.execute_commands) kKeywords[k].op(e);
       } else {

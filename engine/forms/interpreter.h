@@ -18,6 +18,7 @@ extern const Keyword kKeywords[kKeywordCount];
 
 // The keyword's row in the table (first match, case ignored), or -1.
 int find_keyword(const char* name);
+int find_keyword(const char* name, std::size_t length);
 
 void interpret_form(Engine& e);
 // Checks the stop key, then reads the next line: kEndOfData or its first character.

@@ -162,8 +162,9 @@ constexpr auto kLength = [] {
 
 }  // namespace
 
-int find_keyword(const char* name) {
-  const std::size_t n = std::strlen(name);
+int find_keyword(const char* name) { return find_keyword(name, std::strlen(name)); }
+
+int find_keyword(const char* name, std::size_t n) {
   for (std::size_t at = hash(name, n) % kSlots;; at = (at + 1) % kSlots) {
     const std::int16_t row = kSlotRow[at];
     if (row < 0) return -1;
