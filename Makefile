@@ -31,6 +31,10 @@ test: build build-asan
 bench: build
 	@scripts/bench
 
+# FUZZ_SECONDS=600 make fuzz: each fuzz target for ten minutes instead of one.
+fuzz: deps
+	@JOBS=$(JOBS) scripts/fuzz
+
 # make install PREFIX=/usr/local DESTDIR=/tmp/stage: the programs, the manual page, the reference.
 install: deps
 	@cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_INSTALL_PREFIX="$(PREFIX)" $(CMAKE_FLAGS) >/dev/null
