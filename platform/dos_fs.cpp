@@ -142,7 +142,7 @@ HostPath resolve(std::string_view dos_path, bool create) {
     if (!r.ok()) return fail(doserr::kPathNotFound);
     root = r.path;
   } else {
-    root = "/";  // no current drive: the host's own tree
+    root.assign(1, '/');  // no current drive: the host's own tree
   }
   bool absolute = !dos_path.empty() && is_separator(dos_path[0]);
   if (!absolute) {
