@@ -53,6 +53,20 @@ struct SpawnWords {
   }
 };
 
+// Starts the program in a new session (no controlling terminal unless a test gives it one)
+// with the file actions given.
+pid_t spawn(const std::string& program, SpawnWords& words, posix_spawn_file_actions_t& fa) {
+  posix_spawnattr_t attr;
+  posix_spawnattr_init(&attr);
+  posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSID);
+  pid_t pid;
+  int rc = posix_spawn(&pid, program.c_str(), &fa, &attr, words.argv.data(), words.envp.data());
+  posix_spawn_file_actions_destroy(&fa);
+  posix_spawnattr_destroy(&attr);
+  if (rc != 0) throw std::runtime_error("spawn " + program + ": " + strerror(rc));
+  return pid;
+}
+
 }  // namespace
 
 int start_program(const std::string& program, const std::vector<std::string>& args,
@@ -64,15 +78,7 @@ int start_program(const std::string& program, const std::vector<std::string>& ar
   for (int fd = 0; fd < 3; ++fd)
     posix_spawn_file_actions_addopen(&fa, fd, "/dev/null", fd == 0 ? O_RDONLY : O_WRONLY, 0);
   posix_spawn_file_actions_addchdir_np(&fa, cwd.c_str());
-  posix_spawnattr_t attr;
-  posix_spawnattr_init(&attr);
-  posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSID);
-  pid_t pid;
-  int rc = posix_spawn(&pid, program.c_str(), &fa, &attr, words.argv.data(), words.envp.data());
-  posix_spawn_file_actions_destroy(&fa);
-  posix_spawnattr_destroy(&attr);
-  if (rc != 0) throw std::runtime_error("spawn " + program + ": " + strerror(rc));
-  return pid;
+  return spawn(program, words, fa);
 }
 
 int wait_program(int pid) {
@@ -96,18 +102,16 @@ RunResult run_program(const std::string& program, const std::vector<std::string>
   posix_spawn_file_actions_adddup2(&fa, out[1], 1);
   posix_spawn_file_actions_adddup2(&fa, err[1], 2);
   posix_spawn_file_actions_addchdir_np(&fa, cwd.c_str());
-  posix_spawnattr_t attr;
-  posix_spawnattr_init(&attr);
-  // A new session: the program has no controlling terminal unless a test gives it one.
-  posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSID);
   pid_t pid;
-  int rc = posix_spawn(&pid, program.c_str(), &fa, &attr, words.argv.data(), words.envp.data());
-  posix_spawn_file_actions_destroy(&fa);
-  posix_spawnattr_destroy(&attr);
+  try {
+    pid = spawn(program, words, fa);
+  } catch (...) {
+    for (int fd : {in[0], in[1], out[0], out[1], err[0], err[1]}) close(fd);
+    throw;
+  }
   close(in[0]);
   close(out[1]);
   close(err[1]);
-  if (rc != 0) throw std::runtime_error("spawn " + program + ": " + strerror(rc));
 
   RunResult r;
   std::size_t written = 0;
