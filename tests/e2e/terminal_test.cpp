@@ -2,9 +2,6 @@
 // and the stop key.
 #include <gtest/gtest.h>
 
-#include <chrono>
-#include <thread>
-
 #include "tests/support/run.h"
 #include "tests/support/tmux.h"
 
@@ -56,11 +53,10 @@ TEST_F(KervTerminal, TheStopKeyAsksAndYesStopsTheRun) {
   std::string body;
   for (int i = 0; i < 3000; ++i) body += "a line of the form to make the output long\r\n";
   dir_.write("FG1.KVF", std::string("\x1A" "1\0\0", 4) + body);
-  start("ORBA_LPT1='|sleep 2; cat > printed.out' '" + orba_test::bin("kerv-8ii") +
+  start("ORBA_LPT1='|touch started; sleep 2; cat > printed.out' '" + orba_test::bin("kerv-8ii") +
         "' nul 1 0 LPT1");
-  // Once the prompt stands, KERV has a moment to take the terminal before P is typed.
-  ASSERT_TRUE(wait_for([&] { return term_.screen().size() > 10 && term_.screen()[10] == "prompt>"; }));
-  std::this_thread::sleep_for(std::chrono::milliseconds(400));
+  // The pipe's command starts when KERV opens Outdev, long after it has taken the terminal.
+  ASSERT_TRUE(wait_for([&] { return dir_.exists("started"); })) << term_.text();
   term_.keys("P");
   ASSERT_TRUE(wait_for([&] { return last_line_starts("Do you want to stop."); }))
       << term_.text();
