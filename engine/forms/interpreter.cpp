@@ -42,7 +42,7 @@ void match_label(Engine& e, char* line) {
 }  // namespace
 
 int next_form_line(Engine& e) {
-  check_stop_key(e);
+  if (e.console.key_waiting()) check_stop_key(e);
   return e.forms.form_kind == 1 ? next_addendum_line(e) : read_form_line(e);
 }
 

@@ -78,7 +78,7 @@ std::int16_t text_width(Engine& e, const char* text) {
 }
 
 void append_to_line(Engine& e, TextRef buffer) {
-  commit_wrap(e);
+  if (!e.WrapBuffer().empty()) commit_wrap(e);
   line_append(e, buffer.d, buffer.len());
   buffer.clear();
 }
