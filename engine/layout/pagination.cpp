@@ -15,6 +15,18 @@ namespace kerv {
 namespace {
 
 void put_single_byte_line(Engine& e, const char* byte) {
+  // On an empty line with nothing waiting and no header being recorded, the flush would
+  // store just this byte: store it directly.
+  const bool plain = e.LineBuffer().empty() && e.line.line_width == 0 &&
+                     (e.WrapBuffer().empty() || e.text.wrap_lock) &&
+                     !(e.pag.header_capture && e.forms.form_kind == 1);
+  if (plain) {
+    ebuffer_append(e, byte, 1);
+    e.FuncBuffer().clear();
+    e.line.only_page_codes = false;
+    e.line.pending_width = 0;
+    return;
+  }
   e.FuncBuffer().set(byte);
   append_to_line(e, e.FuncBuffer().ref());
   flush_line(e);
