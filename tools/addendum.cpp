@@ -5,7 +5,7 @@
 #include <sstream>
 #include <stdexcept>
 
-namespace orba_test {
+namespace orba_tools {
 
 namespace {
 
@@ -112,4 +112,4 @@ std::string addendum_bytes(std::string_view description) {
   return static_cast<char>(version) + out;
 }
 
-}  // namespace orba_test
+}  // namespace orba_tools

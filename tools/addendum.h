@@ -13,8 +13,8 @@
 #include <string>
 #include <string_view>
 
-namespace orba_test {
+namespace orba_tools {
 
 std::string addendum_bytes(std::string_view description);
 
-}  // namespace orba_test
+}  // namespace orba_tools

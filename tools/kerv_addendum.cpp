@@ -18,7 +18,7 @@ int main(int argc, char** argv) {
   }
   std::stringstream text;
   text << in.rdbuf();
-  const std::string bytes = orba_test::addendum_bytes(text.str());
+  const std::string bytes = orba_tools::addendum_bytes(text.str());
   std::ofstream out(argv[2], std::ios::binary | std::ios::trunc);
   out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
   if (!out) {

@@ -25,7 +25,7 @@ int main(int argc, char** argv) {
   std::size_t pages = 0;
   for (char c : bytes) pages += c == '\f';
   std::cout << bytes.size() << " bytes, " << pages << " form feeds\n"
-            << orba_test::notation(bytes.substr(0, show)) << (bytes.size() > show ? " ..." : "")
+            << orba_tools::notation(bytes.substr(0, show)) << (bytes.size() > show ? " ..." : "")
             << "\n";
   return 0;
 }

@@ -2,7 +2,7 @@
 
 #include <cstdlib>
 
-namespace orba_test {
+namespace orba_tools {
 
 std::string seq(std::string_view n) {
   std::string out;
@@ -64,4 +64,4 @@ std::string notation(std::string_view b) {
   return out;
 }
 
-}  // namespace orba_test
+}  // namespace orba_tools

@@ -5,10 +5,10 @@
 #include <string>
 #include <string_view>
 
-namespace orba_test {
+namespace orba_tools {
 
 std::string seq(std::string_view notation);
 // The notation of a byte string.
 std::string notation(std::string_view bytes);
 
-}  // namespace orba_test
+}  // namespace orba_tools
