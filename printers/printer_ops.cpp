@@ -14,11 +14,10 @@ void emit(Engine& e) { append_to_line(e, e.FuncBuffer().ref()); }
 TextRef func(Engine& e) { return e.FuncBuffer().ref(); }
 std::int16_t arg0(Engine& e) { return e.forms.np[0]; }
 
-// A character's width in the width table of a physical font; codes outside the table
-// measure like a space.
+// A character's width in the width table of a physical font.
 std::int16_t table_width(Engine& e, std::int16_t font, unsigned char c) {
-  if (font < 0 || font >= e.fonts.count || c < 0x21 || c > 0x7E) return e.printer.hmi;
-  return e.fonts.widths[font][c - 0x20];
+  if (font < 0 || font >= e.fonts.count) return e.printer.hmi;
+  return char_width(e.fonts.widths[font], c, e.printer.hmi);
 }
 
 }  // namespace

@@ -88,8 +88,7 @@ void copy_printer_ready(Engine& e, const char* name) {
   orba::HostPath p = orba::resolve_existing(name);
   InputFile& in = e.forms.file;
   if (!p.ok() || !in.open(p.path)) fatal_error(e, "Can't open \"%s\" for input.", name);
-  e.pages.PagePointers[e.pages.page_count].pagetype = 0;
-  e.pages.ready_page = true;
+  e.pages.ready_page = true;  // end_page gives the page pagetype 0
   Text<3000>& block = e.LineBuffer();
   for (;;) {
     std::size_t n = in.read(block.d, 3000);

@@ -44,6 +44,17 @@ void line_append(Engine& e, const char* bytes, std::size_t n) {
   line.d[have + n] = 0;
 }
 
+// A stored line leaves the position behind its text and an empty line.
+void end_line(Engine& e) {
+  LineState& l = e.line;
+  l.hpos = uadd16(l.hpos, l.line_width);
+  e.FuncBuffer().clear();
+  e.LineBuffer().clear();
+  l.only_page_codes = false;
+  l.line_width = 0;
+  l.pending_width = 0;
+}
+
 // Pending wrap text takes its place in the line ahead of what follows it.
 void commit_wrap(Engine& e) {
   Text<1000>& wrap = e.WrapBuffer();
@@ -64,11 +75,8 @@ std::int16_t text_width(Engine& e, const char* text) {
   std::size_t n = std::strlen(text);
   if (f >= 0 && f < e.fonts.count && e.fonts.descriptors[f].proportional == 1) {
     const std::int16_t* widths = e.fonts.widths[f];
-    for (std::size_t i = 0; i < n; ++i) {
-      unsigned char c = static_cast<unsigned char>(text[i]);
-      // Codes outside the width table measure like a space.
-      w += (c > 0x20 && c <= 0x7E) ? widths[c - 0x20] : hmi;
-    }
+    for (std::size_t i = 0; i < n; ++i)
+      w += char_width(widths, static_cast<unsigned char>(text[i]), hmi);
   } else {
     w = static_cast<long>(n) * hmi;
   }
@@ -119,12 +127,24 @@ void flush_line(Engine& e) {
   }
   capture_line(e);
   store(e, e.LineBuffer().d);
-  l.hpos = uadd16(l.hpos, l.line_width);
-  e.FuncBuffer().clear();
-  e.LineBuffer().clear();
-  l.only_page_codes = false;
-  l.line_width = 0;
-  l.pending_width = 0;
+  end_line(e);
+}
+
+void flush_byte_line(Engine& e, char byte) {
+  // On an empty line with nothing waiting and no header being recorded, the flush would
+  // store just this byte: it is stored directly.
+  const bool plain = e.LineBuffer().empty() && e.line.line_width == 0 &&
+                     (e.WrapBuffer().empty() || e.text.wrap_lock) &&
+                     !(e.pag.header_capture && e.forms.form_kind == 1);
+  if (!plain) {
+    const char bytes[2] = {byte, 0};
+    e.FuncBuffer().set(bytes);
+    append_to_line(e, e.FuncBuffer().ref());
+    flush_line(e);
+    return;
+  }
+  ebuffer_append(e, &byte, 1);
+  end_line(e);
 }
 
 void set_alignment(Engine& e, std::uint8_t mode) {

@@ -9,6 +9,12 @@ namespace kerv {
 
 struct Engine;
 
+// A character's width in a font's width table; codes outside the table (0x21 to 0x7E) and
+// the space measure like a space, hmi.
+inline std::int16_t char_width(const std::int16_t* widths, unsigned char c, std::int16_t hmi) {
+  return (c > 0x20 && c <= 0x7E) ? widths[c - 0x20] : hmi;
+}
+
 // Width of the text in the current font; adds it to pending_width.
 std::int16_t text_width(Engine& e, const char* text);
 // Appends the buffer's text to LineBuffer (pending wrap text first) and empties the buffer.
@@ -17,6 +23,9 @@ void append_to_line(Engine& e, TextRef buffer);
 void flush_line(Engine& e);
 // Appends bytes to LineBuffer directly (text and overstrike moves), never past its end.
 void line_append_text(Engine& e, const char* bytes, std::size_t n);
+// Ends the line with a line of the one byte (a line feed or a form feed), as appending it
+// and flushing would.
+void flush_byte_line(Engine& e, char byte);
 void set_alignment(Engine& e, std::uint8_t mode);
 void set_right_margin(Engine& e, std::int16_t r);
 // LEFT_FROM: left-from alignment, starting at l (the right margin is tested against it again).

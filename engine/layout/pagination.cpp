@@ -14,24 +14,6 @@ namespace kerv {
 
 namespace {
 
-void put_single_byte_line(Engine& e, const char* byte) {
-  // On an empty line with nothing waiting and no header being recorded, the flush would
-  // store just this byte: store it directly.
-  const bool plain = e.LineBuffer().empty() && e.line.line_width == 0 &&
-                     (e.WrapBuffer().empty() || e.text.wrap_lock) &&
-                     !(e.pag.header_capture && e.forms.form_kind == 1);
-  if (plain) {
-    ebuffer_append(e, byte, 1);
-    e.FuncBuffer().clear();
-    e.line.only_page_codes = false;
-    e.line.pending_width = 0;
-    return;
-  }
-  e.FuncBuffer().set(byte);
-  append_to_line(e, e.FuncBuffer().ref());
-  flush_line(e);
-}
-
 std::uint32_t page_top(const Engine& e) { return e.pages.PagePointers[e.pages.page_count].top; }
 
 // One past the last byte before the line feeds that end the store. The search stops at the
@@ -99,7 +81,7 @@ void crlf(Engine& e) {
     draw_leader(e);
     e.line.leader_pending = false;
   }
-  put_single_byte_line(e, "\n");
+  flush_byte_line(e, '\n');
   // The PCL leader's moves give the line feed's line a width, and its flush would ask for a
   // leader again: one leader per right-to line.
   if (leader) e.line.leader_pending = false;
@@ -255,7 +237,7 @@ void op_auto_crlf_on(Engine& e) { e.pag.auto_crlf = true; }
 void op_auto_crlf_off(Engine& e) { e.pag.auto_crlf = false; }
 void op_formfeed(Engine& e) {
   flush_line(e);
-  put_single_byte_line(e, "\f");
+  flush_byte_line(e, '\f');
 }
 void op_auto_new_page_on(Engine& e) { e.pag.auto_new_page = true; }
 void op_auto_new_page_off(Engine& e) { e.pag.auto_new_page = false; }
