@@ -15,4 +15,7 @@ foreach(build 8ii cn2 hp2)
   install(FILES ${alias} DESTINATION ${ORBA_MAN1_DIR})
 endforeach()
 
+install(TARGETS orba-unzip RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+install(FILES ${PROJECT_SOURCE_DIR}/docs/orba-unzip.1 DESTINATION ${ORBA_MAN1_DIR})
+
 install(FILES ${PROJECT_SOURCE_DIR}/docs/forms.md DESTINATION ${CMAKE_INSTALL_DOCDIR})
