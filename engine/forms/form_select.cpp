@@ -116,7 +116,7 @@ void copy_printer_ready(Engine& e, const char* name) {
   InputFile& in = e.forms.file;
   if (!p.ok() || !in.open(p.path)) fatal_error(e, "Can't open \"%s\" for input.", name);
   e.pages.ready_page = true;  // end_page gives the page pagetype 0
-  Text<3000>& block = e.LineBuffer();
+  LineText& block = e.LineBuffer();
   for (;;) {
     std::size_t n = in.read(block.d, 3000);
     if (n == 0) break;

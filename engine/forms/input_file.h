@@ -30,7 +30,18 @@ class InputFile {
     if (next_ >= have_ && !fill()) return 0;
     return have_ - next_;
   }
+  // The bytes read ahead; up to 8 bytes past them may be read (not used) a word at a time.
   const std::uint8_t* peek() const { return buf_ + next_; }
+  // The bytes read ahead of the file's own (without reading more): at most its length.
+  std::size_t ahead() const {
+    const std::size_t have = have_ - next_;
+    const std::int64_t left = size_ - pos_;
+    return left < static_cast<std::int64_t>(have) ? static_cast<std::size_t>(left < 0 ? 0 : left)
+                                                  : have;
+  }
+  // Whether the bytes read ahead hold a byte 26 (^Z) from here on: most files hold none, or
+  // only in a KVF header.
+  bool ahead_holds_eof_mark() const { return next_ < eof_mark_end_; }
   void take(std::size_t n) {
     next_ += n;
     pos_ += static_cast<std::int64_t>(n);
@@ -56,9 +67,11 @@ class InputFile {
   std::int64_t pos_ = 0;
   std::int64_t size_ = 0;
   int error_ = 0;
-  std::uint8_t buf_[65536];
+  static constexpr std::size_t kBlock = 65536;
+  std::uint8_t buf_[kBlock + 8];  // 8 bytes of room for reads a word at a time
   std::size_t have_ = 0;
   std::size_t next_ = 0;
+  std::size_t eof_mark_end_ = 0;  // one past the last ^Z read ahead, 0 for none
   std::uint8_t line_end_ = 13;
 };
 
