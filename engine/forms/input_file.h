@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <string>
 
+#include "engine/bytes.h"
+
 namespace kerv {
 
 class InputFile {
@@ -48,6 +50,28 @@ class InputFile {
   }
   // Reads up to n bytes; returns how many.
   std::size_t read(void* dst, std::size_t n);
+
+  // The next line when it stands whole in the read-ahead together with the byte after its CR
+  // (dropped), far from the file's end and with no ^Z ahead, as it nearly always does: copied
+  // into line, which has room for 255 bytes and 8 more, and taken. Its length, or -1 when the
+  // line has to be read with every rule of the line reader.
+  long take_plain_line(char* line) {
+    if (pos_ >= size_ - 1 || next_ < eof_mark_end_) return -1;
+    const std::uint8_t* p = buf_ + next_;
+    const std::size_t n = ahead();
+    const std::size_t after = line_end_ == 13 ? 1 : 0;
+    for (std::size_t j = 0; j < n; j += 8) {
+      const std::uint64_t m = bytes::equal(bytes::load8(p + j), line_end_);
+      if (!m) continue;
+      const std::size_t i = j + bytes::first(m);
+      if (i + after >= n || i + 8 > 255) return -1;
+      bytes::copy_words(line, p, i);
+      line[i] = 0;
+      take(i + 1 + after);
+      return static_cast<long>(i);
+    }
+    return -1;
+  }
 
   // Chooses the line end of a text file, right after it is opened: LF for a file that holds
   // not one CR (written on Linux), CR for every other. The position does not move.

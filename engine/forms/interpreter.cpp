@@ -45,10 +45,15 @@ void match_label(Engine& e, char* line) {
 
 int next_form_line(Engine& e) {
   if (e.console.key_waiting()) check_stop_key(e);
-  return e.forms.form_kind == 1 ? next_addendum_line(e) : read_form_line(e);
+  if (e.forms.form_kind == 1) return next_addendum_line(e);
+  char* line = e.ReadLineBuffer().d;
+  if (e.forms.file.take_plain_line(line) >= 0) return static_cast<unsigned char>(line[0]);
+  return read_form_line(e);
 }
 
-void parse_dot_command(Engine& e) {
+namespace {
+
+[[gnu::always_inline]] inline void parse_line(Engine& e) {
   FormState& f = e.forms;
   static constexpr const char* kNoStrings[kArgs] = {kEmpty, kEmpty, kEmpty, kEmpty, kEmpty,
                                                      kEmpty, kEmpty, kEmpty, kEmpty, kEmpty};
@@ -131,6 +136,10 @@ void parse_dot_command(Engine& e) {
   f.arg_count = k;
 }
 
+}  // namespace
+
+void parse_dot_command(Engine& e) { parse_line(e); }
+
 namespace {
 
 // At the end of a form, whether LineBuffer holds nothing but the font codes that a page break
@@ -154,7 +163,7 @@ void interpret_form(Engine& e) {
     Text<256>& line = e.ReadLineBuffer();
     if (first == '.') {
       if (f.label_search) continue;
-      parse_dot_command(e);
+      parse_line(e);
       int k = find_keyword_words(f.keyword_words, f.keyword_len);
       if (k >= 0) {
         if (f.execute_commands) kKeywords[k].op(e);

@@ -1,4 +1,5 @@
 // The keyword table: 87 rows in their fixed order; the first equal name (case ignored) wins.
+#include <algorithm>
 #include <array>
 #include <cstring>
 #include <cstdint>
@@ -127,54 +128,12 @@ constexpr std::size_t length(const char* s) {
 }
 
 // A name as three words of its upper-case bytes, zero behind its end: every keyword fits.
-constexpr std::size_t kNameWords = kKeywordWords;
-using NameWords = std::array<std::uint64_t, kNameWords>;
-
-constexpr NameWords words_of(const char* name) {
-  NameWords w{};
+constexpr std::array<std::uint64_t, kKeywordWords> words_of(const char* name) {
+  std::array<std::uint64_t, kKeywordWords> w{};
   for (std::size_t i = 0; name[i]; ++i)
     w[i / 8] |= std::uint64_t{static_cast<unsigned char>(upper(name[i]))} << (8 * (i % 8));
   return w;
 }
-
-// The slot of a name, from its first word and its length.
-constexpr std::size_t kSlots = 256;
-constexpr std::size_t slot_of(std::uint64_t first, std::size_t n) {
-  return static_cast<std::size_t>(((first ^ n) * 0x9E3779B97F4A7C15ULL) >> 56);
-}
-
-constexpr auto kWords = [] {
-  std::array<NameWords, kKeywordCount> w{};
-  for (std::size_t i = 0; i < kKeywordCount; ++i) w[i] = words_of(kKeywords[i].name);
-  return w;
-}();
-
-constexpr auto kLength = [] {
-  std::array<std::uint8_t, kKeywordCount> n{};
-  for (std::size_t i = 0; i < kKeywordCount; ++i)
-    n[i] = static_cast<std::uint8_t>(length(kKeywords[i].name));
-  return n;
-}();
-
-constexpr std::size_t kLongest = [] {
-  std::size_t m = 0;
-  for (std::uint8_t n : kLength) m = n > m ? n : m;
-  return m;
-}();
-static_assert(kLongest <= 8 * kNameWords);
-
-// An open-addressing table of the rows by name. The names are all different, so the one
-// match is also the first in table order.
-constexpr auto kSlotRow = [] {
-  std::array<std::int16_t, kSlots> slots{};  // row, or -1
-  for (auto& s : slots) s = -1;
-  for (std::size_t i = 0; i < kKeywordCount; ++i) {
-    std::size_t at = slot_of(kWords[i][0], kLength[i]);
-    while (slots[at] >= 0) at = (at + 1) % kSlots;
-    slots[at] = static_cast<std::int16_t>(i);
-  }
-  return slots;
-}();
 
 static_assert([] {
   for (std::size_t i = 0; i < kKeywordCount; ++i)
@@ -183,27 +142,38 @@ static_assert([] {
   return true;
 }(), "keyword names must be unique");
 
+constexpr KeywordIndex make_index() {
+  KeywordIndex x{};
+  for (auto& s : x.slot_row) s = -1;
+  for (std::size_t i = 0; i < kKeywordCount; ++i) {
+    const auto w = words_of(kKeywords[i].name);
+    for (std::size_t k = 0; k < kKeywordWords; ++k) x.words[i][k] = w[k];
+    x.length[i] = static_cast<std::uint8_t>(length(kKeywords[i].name));
+    std::size_t at = keyword_slot(w[0], x.length[i]);
+    while (x.slot_row[at] >= 0) at = (at + 1) % kKeywordSlots;
+    x.slot_row[at] = static_cast<std::int16_t>(i);
+  }
+  return x;
+}
+
+static_assert([] {
+  std::size_t m = 0;
+  for (std::size_t i = 0; i < kKeywordCount; ++i) m = std::max(m, length(kKeywords[i].name));
+  return m == kLongestKeyword;
+}(), "kLongestKeyword is the longest name");
+
 }  // namespace
+
+constexpr KeywordIndex kKeywordIndex = make_index();
 
 int find_keyword(const char* name) { return find_keyword(name, std::strlen(name)); }
 
 int find_keyword(const char* name, std::size_t n) {
-  if (n == 0 || n > kLongest) return -1;
+  if (n == 0 || n > kLongestKeyword) return -1;
   std::uint64_t words[kKeywordWords] = {};
   for (std::size_t i = 0; i < n; ++i)
     words[i / 8] |= std::uint64_t{static_cast<unsigned char>(upper(name[i]))} << (8 * (i % 8));
   return find_keyword_words(words, n);
-}
-
-int find_keyword_words(const std::uint64_t (&words)[kKeywordWords], std::size_t n) {
-  if (n == 0 || n > kLongest) return -1;
-  for (std::size_t at = slot_of(words[0], n);; at = (at + 1) % kSlots) {
-    const std::int16_t row = kSlotRow[at];
-    if (row < 0) return -1;
-    const NameWords& k = kWords[row];
-    if (kLength[row] == n && k[0] == words[0] && k[1] == words[1] && k[2] == words[2])
-      return row;
-  }
 }
 
 }  // namespace kerv

@@ -59,20 +59,7 @@ int read_form_line(Engine& e) {
   // A file with LF line ends reads as the same text with CR LF would: a last LF alone still
   // ends a line, as its CR LF would.
   const std::uint8_t eol = f.line_end();
-  // Nearly every line stands whole in the read-ahead, the byte after its CR too, and far
-  // from the file's end: it is taken in one step. Every other case reads as below.
-  const std::size_t after = eol == kCr ? 1 : 0;  // the byte after a CR is dropped
-  if (f.pos() < f.last_pos() && !f.ahead_holds_eof_mark()) {
-    const std::size_t n = f.ahead();
-    const std::uint8_t* p = f.peek();
-    const std::size_t i = line_end_at<false>(p, n, eol);
-    if (i + after < n && i + 8 <= kKeepMax) {
-      bytes::copy_words(line, p, i);
-      line[i] = 0;
-      f.take(i + 1 + after);
-      return static_cast<unsigned char>(line[0]);
-    }
-  }
+  if (f.take_plain_line(line) >= 0) return static_cast<unsigned char>(line[0]);
   if (f.pos() >= f.last_pos() &&
       !(eol == '\n' && f.pos() == f.last_pos() && f.buffered() && f.peek()[0] == '\n'))
     return kEndOfData;

@@ -82,26 +82,10 @@ std::size_t code_len(TextRef t) {
   return i;
 }
 
-TextRef code_slot(Engine& e) {
-  LineText& line = e.LineBuffer();
-  constexpr std::size_t kRoom = Text<1000>::capacity;  // as much as FuncBuffer holds
-  if (e.WrapBuffer().empty() && line.used + kRoom <= line.capacity)
-    return TextRef{line.d + line.used, kRoom};
-  return e.FuncBuffer().ref();
-}
-
-void append_code(Engine& e, TextRef slot, std::size_t len) {
-  LineText& line = e.LineBuffer();
-  if (slot.d != line.d + line.used) {
-    if (!e.WrapBuffer().empty()) commit_wrap(e);
-    line_append(e, slot.d, len, slot.cap);
-    slot.clear();
-    return;
-  }
-  // Formatted in place: as appending it would, it only lengthens the line (it cannot reach
-  // the line's end).
-  e.line.only_page_codes = false;
-  line.used += len;
+void append_code_from(Engine& e, TextRef slot, std::size_t len) {
+  if (!e.WrapBuffer().empty()) commit_wrap(e);
+  line_append(e, slot.d, len, slot.cap);
+  slot.clear();
 }
 
 void line_append_text(Engine& e, const char* bytes, std::size_t n, std::size_t room) {

@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "engine/engine.h"
 #include "engine/text.h"
 
 namespace kerv {
@@ -22,9 +23,27 @@ void append_to_line(Engine& e, TextRef buffer);
 // Where an operation formats its printer code: right behind the line's bytes when a code of
 // FuncBuffer's size fits there and no wrap text waits to go ahead of it, else FuncBuffer.
 // Either way append_code then gives the line the same bytes.
-TextRef code_slot(Engine& e);
+inline TextRef code_slot(Engine& e) {
+  LineText& line = *e.buf.LineBuffer;
+  constexpr std::size_t kRoom = Text<1000>::capacity;  // as much as FuncBuffer holds
+  if (e.buf.WrapBuffer->empty() && line.used + kRoom <= line.capacity)
+    return TextRef{line.d + line.used, kRoom};
+  return e.buf.FuncBuffer->ref();
+}
+// Appends a code formatted in FuncBuffer as append_to_line would (its length known).
+void append_code_from(Engine& e, TextRef slot, std::size_t len);
 // len: the length of the code formatted in the slot.
-void append_code(Engine& e, TextRef slot, std::size_t len);
+inline void append_code(Engine& e, TextRef slot, std::size_t len) {
+  LineText& line = *e.buf.LineBuffer;
+  if (slot.d != line.d + line.used) {
+    append_code_from(e, slot, len);
+    return;
+  }
+  // Formatted in place: as appending it would, it only lengthens the line (it cannot reach
+  // the line's end).
+  e.line.only_page_codes = false;
+  line.used += len;
+}
 // The length of a text that is mostly a printer code of a few bytes.
 std::size_t code_len(TextRef t);
 // Stores the output line in the page store behind its alignment code.
