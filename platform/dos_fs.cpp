@@ -170,7 +170,7 @@ HostPath resolve(std::string_view dos_path, bool create) {
     return fail(create ? doserr::kAccessDenied : doserr::kFileNotFound);
   if (create) {
     for (char c : dos_path)
-      if (bad_name_character(c)) return fail(doserr::kPathNotFound);
+      if (bad_name_character(c)) return HostPath{{}, doserr::kPathNotFound, EINVAL};
   }
 
   std::string root;
@@ -255,6 +255,17 @@ int dos_error(int err) {
   for (const ErrnoCode& e : kErrnoCodes)
     if (e.err == err) return e.code;
   return 31;  // general failure
+}
+
+int host_error(int code) {
+  if (code == doserr::kPathNotFound) return ENOENT;  // a directory on the way is missing
+  for (const ErrnoCode& e : kErrnoCodes)
+    if (e.code == code && e.err != 0) return e.err;
+  return ENODEV;  // an invalid drive, and codes no host error gives
+}
+
+int host_error(const HostPath& failed) {
+  return failed.reason != 0 ? failed.reason : host_error(failed.error);
 }
 
 HostPath resolve_existing(std::string_view dos_path) {

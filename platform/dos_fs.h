@@ -20,6 +20,7 @@ constexpr int kInvalidDrive = 15;
 struct HostPath {
   std::string path;  // the host path, valid when error == 0
   int error = doserr::kNone;
+  int reason = 0;  // an errno saying more than the DOS code (a refused name: EINVAL), or 0
   bool ok() const { return error == doserr::kNone; }
 };
 
@@ -36,6 +37,10 @@ HostPath resolve_existing(std::string_view dos_path);
 HostPath resolve_for_create(std::string_view dos_path);
 // The DOS error code for an errno value.
 int dos_error(int err);
+// An errno value for a DOS error code, for the system's text of a reason (strerror).
+int host_error(int code);
+// The same for a failed resolution: its reason when it has one.
+int host_error(const HostPath& failed);
 
 // The host directory of drive X (any case), from ORBA_DRIVE_X; error 15 when the drive has
 // no mapping or its directory does not exist.

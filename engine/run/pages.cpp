@@ -26,6 +26,20 @@ void init_page_table(Engine& e) {
   e.pages.page_count = 0;
 }
 
+std::uint32_t page_top(const Engine& e) { return e.pages.PagePointers[e.pages.page_count].top; }
+
+std::uint32_t first_print(Engine& e, std::uint32_t from, std::uint32_t to) {
+  while (from < to && ebuffer_get(e, from) == '\n') ++from;
+  return from;
+}
+
+bool page_holds_line(Engine& e) {
+  const std::uint32_t end = e.store.ebuffer_end;
+  for (std::uint32_t p = first_print(e, page_top(e), end); p < end; ++p)
+    if (ebuffer_get(e, p) == '\n') return true;
+  return false;
+}
+
 void end_page(Engine& e, std::uint32_t position) {
   PageTable& t = e.pages;
   PageEntry& cur = t.PagePointers[t.page_count];
@@ -66,7 +80,7 @@ void open_outdev(Engine& e) {
   for (int tries = 0;; ++tries) {
     std::string why;
     e.run.outdev = orba::open_output(name, why);
-    if (!e.run.outdev) fatal_error(e, "Can't open >%s< as Outdev.", name);
+    if (!e.run.outdev) fatal_error(e, "Can't open >%s< as Outdev: %s.", name, why.c_str());
     // Runs that append to one file take turns: a run's pages are never interleaved with
     // another run's.
     const int fd = e.run.outdev->fd();
@@ -84,7 +98,7 @@ void open_outdev(Engine& e) {
     // still stands for will do.
     if (e.run.outdev->still_named()) return;
     e.run.outdev.reset();
-    if (tries == 8) fatal_error(e, "Can't open >%s< as Outdev.", name);
+    if (tries == 8) fatal_error(e, "Can't open >%s< as Outdev: it keeps being replaced.", name);
   }
 }
 

@@ -104,7 +104,7 @@ TEST(PlantedLinks, NeverLeadTheRunToTheFileTheyPointTo) {
       // A regular file under the spill name is taken for one left behind: its name goes, the
       // file is never emptied.
       {"a hard link under the spill name", "JOB.STR", "OUT", {}, "JOB.ST$", 0, ""},
-      {"Outdev", "JOB.STR", "OUT", {"OUT"}, nullptr, 255, "Can't open >OUT< as Outdev.\n"},
+      {"Outdev", "JOB.STR", "OUT", {"OUT"}, nullptr, 255, "Can't open >OUT< as Outdev: Too many levels of symbolic links.\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -137,12 +137,14 @@ TEST(DriveRoot, ALinkOutOfTheDriveIsNoWayOut) {
     const char* message;
   } cases[] = {
       // FG1.KVF is a link to a form outside: no such form, nothing is printed.
-      {"a form", {"nul", "1", "0", "C:\\OUT"}, 0, ""},
+      {"a form", {"nul", "1", "0", "C:\\OUT"}, 0,
+       "No form to print: tried CBG0.8II, CBG0.KVF, BG0.8II, BG0.KVF, CFG1.8II, CFG1.KVF, "
+       "FG1.8II, FG1.KVF.\n"},
       {"Outdev", {"nul", "2", "0", "C:\\AWAY\\PAGES.PRN"}, 255,
-       "Can't open >C:\\AWAY\\PAGES.PRN< as Outdev.\n"},
+       "Can't open >C:\\AWAY\\PAGES.PRN< as Outdev: No such file or directory.\n"},
       // The strings file is not found there either, and its spill file cannot go there.
       {"the spill file", {"C:\\AWAY\\JOB.STR", "2", "0", "C:\\OUT"}, 255,
-       "Can't open ebuffer disk file.\n"},
+       "Can't open ebuffer disk file >C:\\AWAY\\JOB.ST$<: No such file or directory.\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -330,14 +332,13 @@ TEST(Names, ThatDoNotFitOrThatDosRefusesAreRefusedNotCut) {
       {"a strings file name one too long", {strings80 + "X", "1", "0", "OUT"}, 255,
        "Strings file name too long: " + (strings80 + "X").substr(0, 50) + "\n", "OUT"},
       {"a strings file name that fits", {strings80, "1", "0", "OUT"}, 0, "", nullptr},
-      {"Outdev with |", {"nul", "1", "0", "A|B"}, 255, "Can't open >A|B< as Outdev.\n", "A|B"},
-      {"Outdev with <", {"nul", "1", "0", "A<B"}, 255, "Can't open >A<B< as Outdev.\n", "A<B"},
-      {"Outdev with a quote", {"nul", "1", "0", "A\"B"}, 255, "Can't open >A\"B< as Outdev.\n",
+      {"Outdev with |", {"nul", "1", "0", "A|B"}, 255, "Can't open >A|B< as Outdev: Invalid argument.\n", "A|B"},
+      {"Outdev with <", {"nul", "1", "0", "A<B"}, 255, "Can't open >A<B< as Outdev: Invalid argument.\n", "A<B"},
+      {"Outdev with a quote", {"nul", "1", "0", "A\"B"}, 255, "Can't open >A\"B< as Outdev: Invalid argument.\n",
        "A\"B"},
-      {"Outdev with a tab", {"nul", "1", "0", "A\tB"}, 255, "Can't open >A\tB< as Outdev.\n",
+      {"Outdev with a tab", {"nul", "1", "0", "A\tB"}, 255, "Can't open >A\tB< as Outdev: Invalid argument.\n",
        "A\tB"},
-      {"a spill name with >", {"J>B.STR", "1", "0", "OUT"}, 255, "Can't open ebuffer disk file.\n",
-       "J>B.ST$"},
+      {"a spill name with >", {"J>B.STR", "1", "0", "OUT"}, 255, "Can't open ebuffer disk file >J>B.ST$<: Invalid argument.\n", "J>B.ST$"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
