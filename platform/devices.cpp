@@ -125,7 +125,7 @@ class FdStream : public OutputStream {
 std::unique_ptr<OutputStream> open_file(const std::string& path, std::string& why) {
   int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0666);
   if (fd < 0) {
-    why = path + ": " + std::strerror(errno);
+    why = std::strerror(errno);
     return nullptr;
   }
   return std::make_unique<FdStream>(fd, true, true, 0);
@@ -190,7 +190,7 @@ std::unique_ptr<OutputStream> open_output(std::string_view dos_name, std::string
     std::string var = "ORBA_" + dev;
     const char* setting = std::getenv(var.c_str());
     if (!setting || !*setting) {
-      why = dev + " is not set up (" + var + ")";
+      why = var + " is not set";
       return nullptr;
     }
     if (setting[0] == '|') {
@@ -200,12 +200,13 @@ std::unique_ptr<OutputStream> open_output(std::string_view dos_name, std::string
       }
       return open_pipe(setting + 1, why);
     }
-    return open_file(setting, why);
+    auto stream = open_file(setting, why);
+    if (!stream) why += " (" + var + ")";
+    return stream;
   }
   HostPath p = resolve_for_create(dos_name);
   if (!p.ok()) {
-    why = std::string(dos_name.substr(0, dos_name.find('\0'))) + ": DOS error " +
-          std::to_string(p.error);
+    why = std::strerror(host_error(p.error));
     return nullptr;
   }
   return open_file(p.path, why);

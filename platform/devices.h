@@ -24,7 +24,8 @@ class OutputStream {
 // Device name without colon or extension, upper case ("LPT1"), or empty when the name is no device.
 std::string device_name(std::string_view dos_name);
 
-// Opens a device or file for output. On failure returns null and sets why (a short text).
+// Opens a device or file for output. On failure returns null and sets why: the reason, in
+// the system's words (the name itself is not repeated).
 std::unique_ptr<OutputStream> open_output(std::string_view dos_name, std::string& why);
 
 }  // namespace orba

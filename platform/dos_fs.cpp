@@ -213,6 +213,13 @@ int dos_error(int err) {
   return 31;  // general failure
 }
 
+int host_error(int code) {
+  if (code == doserr::kPathNotFound) return ENOENT;  // a directory on the way is missing
+  for (const ErrnoCode& e : kErrnoCodes)
+    if (e.code == code && e.err != 0) return e.err;
+  return ENODEV;  // an invalid drive, and codes no host error gives
+}
+
 HostPath resolve_existing(std::string_view dos_path) {
   return resolve(dos_path, false);
 }

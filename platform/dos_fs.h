@@ -34,6 +34,8 @@ HostPath resolve_existing(std::string_view dos_path);
 HostPath resolve_for_create(std::string_view dos_path);
 // The DOS error code for an errno value.
 int dos_error(int err);
+// An errno value for a DOS error code, for the system's text of a reason (strerror).
+int host_error(int code);
 
 // The host directory of drive X (any case), from ORBA_DRIVE_X; error 15 when the drive has
 // no mapping or its directory does not exist.

@@ -43,6 +43,7 @@ void open_form(Engine& e, const char* name) {
     interpret_form(e);
   } else {
     f.form_kind = 0;
+    f.file.choose_line_end();
     std::string upper(name);
     for (char& c : upper)
       if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');

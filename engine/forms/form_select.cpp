@@ -2,6 +2,7 @@
 #include "engine/forms/form_select.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -31,33 +32,59 @@ void to_upper(char* s) {
     if (*s >= 'a' && *s <= 'z') *s = static_cast<char>(*s - 'a' + 'A');
 }
 
+// The file name part of a path: a period in a directory name does not give the file one.
+const char* last_component(const char* path) {
+  const char* name = path;
+  for (const char* c = path; *c; ++c)
+    if (*c == '\\' || *c == '/' || *c == ':') name = c + 1;
+  return name;
+}
+
+// Whether the name exists, noted among the names tried for the line of report_no_form.
+bool try_name(Engine& e, const char* name) {
+  std::string& tried = e.run.forms_tried;
+  if (!tried.empty()) tried += ", ";
+  tried += name;
+  return form_exists(name);
+}
+
 // A name without a period that finds no file ends the run at once, without output.
 [[noreturn]] void no_form(Engine& e) {
+  report_no_form(e.run.forms_tried);
   if (e.buf.allocated()) end_run(e, 0);
   throw RunEnd{0};
 }
 
 bool try_candidate(Engine& e, TextRef result) {
-  if (!form_exists(e.run.Testfilename.d)) return false;
+  if (!try_name(e, e.run.Testfilename.d)) return false;
   result.set(e.run.Testfilename.d);
   return true;
 }
 
 }  // namespace
 
+void report_no_form(const std::string& tried) {
+  std::fprintf(stderr, "No form to print: tried %s.\n", tried.c_str());
+  std::fflush(stderr);
+}
+
 bool form_exists(const char* name) {
   orba::HostPath p = orba::resolve_existing(name);
   if (!p.ok()) return false;
   int fd = ::open(p.path.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) return false;
+  // A directory opens too, but cannot be read as a form: it is no candidate.
+  struct stat st;
+  const bool directory = fstat(fd, &st) == 0 && S_ISDIR(st.st_mode);
   ::close(fd);
-  return true;
+  return !directory;
 }
 
 const char* find_form(Engine& e, const char* kind, const char* argument, TextRef result) {
   const char* ext = e.profile.ready_ext;
   char* test = e.run.Testfilename.d;
   const std::size_t cap = decltype(e.run.Testfilename)::capacity;
+  e.run.forms_tried.clear();
   if (digits_only(argument)) {
     int n = static_cast<std::int16_t>(std::atol(argument) & 0xFFFF);
     const char* const formats[4] = {"C%s%d%s", "C%s%d.KVF", "%s%d%s", "%s%d.KVF"};
@@ -71,8 +98,8 @@ const char* find_form(Engine& e, const char* kind, const char* argument, TextRef
   }
   result.set(argument);
   to_upper(result.d);
-  if (std::strchr(result.d, '.')) {
-    if (!form_exists(result.d)) result.clear();
+  if (std::strchr(last_component(result.d), '.')) {
+    if (!try_name(e, result.d)) result.clear();
     return result.d;
   }
   snprintf(test, cap, "%s%s", result.d, ext);
@@ -80,7 +107,7 @@ const char* find_form(Engine& e, const char* kind, const char* argument, TextRef
   snprintf(test, cap, "%s.KVF", result.d);
   if (try_candidate(e, result)) return result.d;
   result.append(".TXT");
-  if (form_exists(result.d)) return result.d;
+  if (try_name(e, result.d)) return result.d;
   no_form(e);
 }
 
@@ -109,9 +136,11 @@ void process_form(Engine& e, const char* /*kind*/, const char* name) {
       copy_printer_ready(e, name);
     } else {
       open_form(e, name);
-      // An addendum form leaves its last page open when nothing stands on it yet. A
-      // printer-ready copy always ends its page, also after an addendum background.
-      if (e.forms.form_kind == 1 && e.pag.page_line_count == 0) return;
+      // An addendum form leaves its last page open when nothing stands on it yet. A page
+      // that holds lines is ended, also when its pagination counted none on it (a block's
+      // header that moved there with its block). A printer-ready copy always ends its page,
+      // also after an addendum background.
+      if (e.forms.form_kind == 1 && e.pag.page_line_count == 0 && !page_holds_line(e)) return;
     }
   } else {
     // A form without a file still gives a page: the move makes it non-empty.

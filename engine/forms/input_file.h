@@ -38,6 +38,11 @@ class InputFile {
   // Reads up to n bytes; returns how many.
   std::size_t read(void* dst, std::size_t n);
 
+  // Chooses the line end of a text file, right after it is opened: LF for a file that holds
+  // not one CR (written on Linux), CR for every other. The position does not move.
+  void choose_line_end();
+  std::uint8_t line_end() const { return line_end_; }
+
   std::int64_t pos() const { return pos_; }
   std::int64_t size() const { return size_; }
   // File length minus one: a line starts only while the position is below it.
@@ -54,6 +59,7 @@ class InputFile {
   std::uint8_t buf_[65536];
   std::size_t have_ = 0;
   std::size_t next_ = 0;
+  std::uint8_t line_end_ = 13;
 };
 
 }  // namespace kerv

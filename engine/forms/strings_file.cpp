@@ -39,13 +39,18 @@ bool next_byte(Engine& e, std::uint8_t& b) {
 int read_form_line(Engine& e) {
   InputFile& f = e.forms.file;
   char* line = e.ReadLineBuffer().d;
-  if (f.pos() >= f.last_pos()) return kEndOfData;
+  // A file with LF line ends reads as the same text with CR LF would: a last LF alone still
+  // ends a line, as its CR LF would.
+  const std::uint8_t eol = f.line_end();
+  if (f.pos() >= f.last_pos() &&
+      !(eol == '\n' && f.pos() == f.last_pos() && f.buffered() && f.peek()[0] == '\n'))
+    return kEndOfData;
 
   std::size_t kept = 0;
-  bool cr = false;
+  bool at_eol = false;
   std::uint8_t b = 0;
-  // The line is taken from the read-ahead in runs up to its CR or ^Z; bytes past the 255th
-  // are read and dropped.
+  // The line is taken from the read-ahead in runs up to its line end or ^Z; bytes past the
+  // 255th are read and dropped.
   while (f.pos() <= f.last_pos()) {
     std::size_t n = f.buffered();
     if (n == 0) {
@@ -55,8 +60,8 @@ int read_form_line(Engine& e) {
     const std::int64_t left = f.last_pos() - f.pos() + 1;
     if (static_cast<std::int64_t>(n) > left) n = static_cast<std::size_t>(left);
     const std::uint8_t* p = f.peek();
-    const void* at_cr = std::memchr(p, kCr, n);
-    std::size_t i = at_cr ? static_cast<const std::uint8_t*>(at_cr) - p : n;
+    const void* eol_at = std::memchr(p, eol, n);
+    std::size_t i = eol_at ? static_cast<const std::uint8_t*>(eol_at) - p : n;
     if (const void* eof = std::memchr(p, kEof, i)) i = static_cast<const std::uint8_t*>(eof) - p;
     const bool ended = i < n;
     const std::size_t run = ended ? i + 1 : n;
@@ -65,16 +70,16 @@ int read_form_line(Engine& e) {
     kept += keep;
     f.take(run);
     if (ended) {
-      cr = p[i] == kCr;
+      at_eol = p[i] == eol;
       break;
     }
   }
   line[kept] = 0;
-  if (cr) {
-    // The CR goes (or, for an overlong line, its last kept character), and so does the byte
-    // after the CR, whatever it is.
+  if (at_eol) {
+    // The line end goes (or, for an overlong line, its last kept character), and so does the
+    // byte after a CR, whatever it is.
     line[kept - 1] = 0;
-    next_byte(e, b);
+    if (eol == kCr) next_byte(e, b);
   }
   return static_cast<unsigned char>(line[0]);
 }
@@ -85,6 +90,7 @@ void read_strings_file(Engine& e, const char* name) {
   if (is_nul_name(name)) return;
   orba::HostPath host = orba::resolve_existing(name);
   if (!host.ok() || !e.forms.file.open(host.path)) return;
+  e.forms.file.choose_line_end();
   e.forms.file_name = name;
   s.storage.reserve(kFieldStrings);
 

@@ -170,12 +170,19 @@ int take_spill(const std::string& host) {
     if (fstat(fd, &mine) == 0 && ::stat(host.c_str(), &named) == 0 &&
         mine.st_dev == named.st_dev && mine.st_ino == named.st_ino) {
       if (ftruncate(fd, 0) == 0) return fd;
+      const int err = errno;
       ::close(fd);
+      errno = err;
       return -2;
     }
     ::close(fd);
   }
   return -1;
+}
+
+bool spill_open_failed(PageStore& s, int err) {
+  s.open_error = err;
+  return false;
 }
 
 }  // namespace
@@ -184,7 +191,7 @@ bool ebuffer_open_spill(Engine& e) {
   PageStore& s = e.store;
   for (SpillPage& pg : s.cache) {
     if (!pg.data) pg.data.reset(new (std::nothrow) std::uint8_t[kSpillPageSize]);
-    if (!pg.data) return false;
+    if (!pg.data) return spill_open_failed(s, ENOMEM);
     pg.used = false;
     mark_clean(pg);
   }
@@ -196,15 +203,15 @@ bool ebuffer_open_spill(Engine& e) {
   for (int n = 0; n < 10000 && fd < 0; ++n) {
     const std::string name = n == 0 ? first : other_spill_name(first, n);
     orba::HostPath host = orba::resolve_for_create(name);
-    if (!host.ok()) return false;
+    if (!host.ok()) return spill_open_failed(s, orba::host_error(host.error));
     fd = take_spill(host.path);
-    if (fd == -2) return false;
+    if (fd == -2) return spill_open_failed(s, errno);
     if (fd >= 0) {
       e.run.BufferFileName.set(name.c_str());
       host_path = host.path;
     }
   }
-  if (fd < 0) return false;
+  if (fd < 0) return spill_open_failed(s, EBUSY);  // every name is held by another run
   if (s.spill_fd >= 0) ::close(s.spill_fd);
   s.spill_fd = fd;
   s.spill_path = host_path;

@@ -48,9 +48,11 @@ struct PageStore {
   std::uint64_t disk_end = 0;   // how far the file on disk reaches
   std::uint64_t use_clock = 0;
   bool spill_failed = false;  // a write or read failed and has been reported
+  int open_error = 0;         // why the spill file could not be created (errno)
 };
 
-// Creates the spill file named by BufferFileName; false when it cannot be created.
+// Creates the spill file named by BufferFileName; false when it cannot be created, with the
+// reason in open_error.
 bool ebuffer_open_spill(Engine& e);
 // Sets up the memory part from the requested paragraphs (EBUFRAM).
 void ebuffer_init(Engine& e, std::uint16_t paragraphs);

@@ -29,6 +29,20 @@ void init_page_table(Engine& e) {
   e.pages.page_count = 0;
 }
 
+std::uint32_t page_top(const Engine& e) { return e.pages.PagePointers[e.pages.page_count].top; }
+
+std::uint32_t first_print(Engine& e, std::uint32_t from, std::uint32_t to) {
+  while (from < to && ebuffer_get(e, from) == '\n') ++from;
+  return from;
+}
+
+bool page_holds_line(Engine& e) {
+  const std::uint32_t end = e.store.ebuffer_end;
+  for (std::uint32_t p = first_print(e, page_top(e), end); p < end; ++p)
+    if (ebuffer_get(e, p) == '\n') return true;
+  return false;
+}
+
 void end_page(Engine& e, std::uint32_t position) {
   PageTable& t = e.pages;
   PageEntry& cur = t.PagePointers[t.page_count];
@@ -64,7 +78,8 @@ void op_auto_formfeed_off(Engine& e) { e.pages.auto_formfeed = false; }
 void open_outdev(Engine& e) {
   std::string why;
   e.run.outdev = orba::open_output(e.run.OutdevName.d, why);
-  if (!e.run.outdev) fatal_error(e, "Can't open >%s< as Outdev.", e.run.OutdevName.d);
+  if (!e.run.outdev)
+    fatal_error(e, "Can't open >%s< as Outdev: %s.", e.run.OutdevName.d, why.c_str());
   // Runs that append to one file take turns: a run's pages are never interleaved with
   // another run's.
   int fd = e.run.outdev->fd();

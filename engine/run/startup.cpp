@@ -84,12 +84,18 @@ int run(Engine& e, int argc, const char* const* argv) {
   e.printer.h_abs_shift = e.backend.h_abs_shift(e.run.argv5.d);
 
   // Pre-check: nothing to print when neither form exists.
-  if (!*find_form(e, "BG", argv[3], e.run.Pfilename.ref()) &&
-      !*find_form(e, "FG", argv[2], e.run.Pfilename.ref()))
-    return 0;
+  if (!*find_form(e, "BG", argv[3], e.run.Pfilename.ref())) {
+    const std::string background = e.run.forms_tried;
+    if (!*find_form(e, "FG", argv[2], e.run.Pfilename.ref())) {
+      report_no_form(background + ", " + e.run.forms_tried);
+      return 0;
+    }
+  }
 
   allocate_buffers(e);
-  if (!ebuffer_open_spill(e)) fatal_error(e, "Can't open ebuffer disk file.");
+  if (!ebuffer_open_spill(e))
+    fatal_error(e, "Can't open ebuffer disk file >%s<: %s.", e.run.BufferFileName.d,
+                std::strerror(e.store.open_error));
   orba::register_cleanup_file(e.store.spill_path.c_str());
   ebuffer_init(e, ebufram_paragraphs(std::getenv("EBUFRAM")));
 
