@@ -68,12 +68,12 @@ class FaceBook {
   const cairo_font_options_t* options() const { return options_; }
 
  private:
-  Face make(bool proportional, bool bold, bool italic, double x_scale, const std::int16_t* widths,
-            std::int16_t hmi) {
+  // A face of the first family fontconfig has, sized to the widths: the size at which its
+  // letters come closest to the widths the printer gives them, and how close that is.
+  Face fitted(const char* families, bool bold, bool italic, double x_scale,
+              const std::int16_t* widths, std::int16_t hmi, double& misfit) {
     Face f;
     f.x_scale = x_scale;
-    const char* families = proportional ? "Liberation Serif,DejaVu Serif,serif"
-                                        : "Liberation Mono,DejaVu Sans Mono,monospace";
     FcPattern* want = FcNameParse(reinterpret_cast<const FcChar8*>(families));
     FcPatternAddInteger(want, FC_WEIGHT, bold ? FC_WEIGHT_BOLD : FC_WEIGHT_REGULAR);
     FcPatternAddInteger(want, FC_SLANT, italic ? FC_SLANT_ITALIC : FC_SLANT_ROMAN);
@@ -83,11 +83,9 @@ class FaceBook {
     FcPattern* found = FcFontMatch(nullptr, want, &result);
     FcPatternDestroy(want);
     f.face = found ? cairo_ft_font_face_create_for_pattern(found)
-                   : cairo_toy_font_face_create(proportional ? "serif" : "monospace",
-                                                italic ? CAIRO_FONT_SLANT_ITALIC
-                                                       : CAIRO_FONT_SLANT_NORMAL,
-                                                bold ? CAIRO_FONT_WEIGHT_BOLD
-                                                     : CAIRO_FONT_WEIGHT_NORMAL);
+                   : cairo_toy_font_face_create(
+                         "serif", italic ? CAIRO_FONT_SLANT_ITALIC : CAIRO_FONT_SLANT_NORMAL,
+                         bold ? CAIRO_FONT_WEIGHT_BOLD : CAIRO_FONT_WEIGHT_NORMAL);
     if (found) FcPatternDestroy(found);
 
     cairo_matrix_t unit, identity;
@@ -105,20 +103,45 @@ class FaceBook {
         f.glyph[static_cast<std::size_t>(c)] = g[0].index;
       cairo_glyph_free(g);
     }
-    // The size at which the face's letters come closest to the widths the printer gives them.
-    double tf = 0, ff = 0;
+    std::vector<double> table, face;
     for (int c = 'A'; c <= 'z'; ++c) {
       if (c > 'Z' && c < 'a') continue;
       cairo_glyph_t g{f.glyph[static_cast<std::size_t>(c)], 0, 0};
       cairo_text_extents_t ext;
       cairo_scaled_font_glyph_extents(sf, &g, 1, &ext);
-      const double table = (proportional && widths ? widths[c - 0x20] : hmi) / x_scale;
-      tf += table * ext.x_advance;
-      ff += ext.x_advance * ext.x_advance;
+      table.push_back((widths ? widths[c - 0x20] : hmi) / x_scale);
+      face.push_back(ext.x_advance);
     }
     cairo_scaled_font_destroy(sf);
+    double tf = 0, ff = 0, tt = 0;
+    for (std::size_t i = 0; i < table.size(); ++i) {
+      tf += table[i] * face[i];
+      ff += face[i] * face[i];
+      tt += table[i] * table[i];
+    }
     f.em = ff > 0 ? tf / ff : hmi / 0.6;
+    misfit = 0;
+    for (std::size_t i = 0; i < table.size(); ++i)
+      misfit += (table[i] - f.em * face[i]) * (table[i] - f.em * face[i]);
+    if (tt > 0) misfit /= tt;
     return f;
+  }
+
+  // Fixed-pitch fonts get a monospaced face; proportional ones the serif or sans-serif face
+  // whose letters match their widths better.
+  Face make(bool proportional, bool bold, bool italic, double x_scale, const std::int16_t* widths,
+            std::int16_t hmi) {
+    double misfit = 0, other = 0;
+    if (!proportional)
+      return fitted("Liberation Mono,DejaVu Sans Mono,monospace", bold, italic, x_scale, nullptr,
+                    hmi, misfit);
+    Face serif = fitted("Liberation Serif,DejaVu Serif,serif", bold, italic, x_scale, widths, hmi,
+                        misfit);
+    Face sans = fitted("Liberation Sans,DejaVu Sans,sans-serif", bold, italic, x_scale, widths,
+                       hmi, other);
+    Face& worse = other < misfit ? serif : sans;
+    cairo_font_face_destroy(worse.face);
+    return other < misfit ? sans : serif;
   }
 
   const RenderBuild& build_;
