@@ -170,6 +170,7 @@ int render_main(int argc, char** argv) {
     std::string base = o.output.substr(0, o.output.size() - 4);
     const bool ok = o.png ? write_pngs(r.list, *o.build, o.dpi, base, written, error)
                           : write_pdf(r.list, *o.build, o.output, error);
+    release_font_caches();
     if (!ok) {
       say("cannot write " + error);
       return 1;

@@ -271,4 +271,9 @@ bool write_pngs(const DisplayList& list, const RenderBuild& build, int dpi,
   return true;
 }
 
+void release_font_caches() {
+  cairo_debug_reset_static_data();
+  FcFini();
+}
+
 }  // namespace orba_render

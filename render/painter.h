@@ -18,4 +18,8 @@ bool write_pdf(const DisplayList& list, const RenderBuild& build, const std::str
 bool write_pngs(const DisplayList& list, const RenderBuild& build, int dpi,
                 const std::string& base, std::vector<std::string>& written, std::string& error);
 
+// Frees what cairo and fontconfig keep for the process's life, so that a leak check at exit
+// sees only what the program itself lost. Call once, after the last painting.
+void release_font_caches();
+
 }  // namespace orba_render
