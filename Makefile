@@ -3,35 +3,46 @@ JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?=
 PREFIX ?= /usr/local
 DESTDIR ?=
+# The package groups that scripts/deps installs first: building and running needs only
+# build; the test, benchmark and fuzz tools come with their own targets.
+DEPS = build
+# Set by make demo: the build's own lines go to build/build.log, shown only when it fails.
+QUIET =
 
 .PHONY: all deps build build-asan demo test bench fuzz install clean
 
 all: build
 
 deps:
-	@scripts/deps
+	@scripts/deps $(DEPS)
 
 build: deps
 	@cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo $(CMAKE_FLAGS) >/dev/null
-	@cmake --build build -j $(JOBS)
+	@if [ -z "$(QUIET)" ]; then cmake --build build -j $(JOBS); \
+	 elif ! cmake --build build -j $(JOBS) >build/build.log 2>&1; then \
+	   tail -n 30 build/build.log; echo "The build failed; all of it is in build/build.log."; exit 1; fi
 
 build-asan: deps
 	@cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DORBA_SANITIZE=ON $(CMAKE_FLAGS) >/dev/null
 	@cmake --build build-asan -j $(JOBS)
 
+demo: QUIET = 1
 demo: build
 	@scripts/demo
 
+test: DEPS = build test
 test: build build-asan
 	@echo "== tests, normal build"
 	@cd build && ctest --output-on-failure -j $(JOBS)
 	@echo "== tests, AddressSanitizer and UndefinedBehaviorSanitizer build"
 	@cd build-asan && ctest --output-on-failure -j $(JOBS)
 
+bench: DEPS = build bench
 bench: build
 	@scripts/bench
 
 # FUZZ_SECONDS=600 make fuzz: each fuzz target for ten minutes instead of one.
+fuzz: DEPS = build fuzz
 fuzz: deps
 	@JOBS=$(JOBS) scripts/fuzz
 

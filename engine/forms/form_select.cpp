@@ -1,9 +1,9 @@
 // Choosing the form files, processing a form, copying printer-ready files.
 #include "engine/forms/form_select.h"
 
-#include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <cstdlib>
@@ -14,6 +14,7 @@
 #include "engine/layout/output_line.h"
 #include "engine/run/pages.h"
 #include "platform/dos_fs.h"
+#include "platform/files.h"
 #include "printers/printer.h"
 
 namespace kerv {
@@ -31,33 +32,59 @@ void to_upper(char* s) {
     if (*s >= 'a' && *s <= 'z') *s = static_cast<char>(*s - 'a' + 'A');
 }
 
+// The file name part of a path: a period in a directory name does not give the file one.
+const char* last_component(const char* path) {
+  const char* name = path;
+  for (const char* c = path; *c; ++c)
+    if (*c == '\\' || *c == '/' || *c == ':') name = c + 1;
+  return name;
+}
+
+// Whether the name exists, noted among the names tried for the line of report_no_form.
+bool try_name(Engine& e, const char* name) {
+  std::string& tried = e.run.forms_tried;
+  if (!tried.empty()) tried += ", ";
+  tried += name;
+  return form_exists(name);
+}
+
 // A name without a period that finds no file ends the run at once, without output.
 [[noreturn]] void no_form(Engine& e) {
+  report_no_form(e.run.forms_tried);
   if (e.buf.allocated()) end_run(e, 0);
   throw RunEnd{0};
 }
 
 bool try_candidate(Engine& e, TextRef result) {
-  if (!form_exists(e.run.Testfilename.d)) return false;
+  if (!try_name(e, e.run.Testfilename.d)) return false;
   result.set(e.run.Testfilename.d);
   return true;
 }
 
 }  // namespace
 
+void report_no_form(const std::string& tried) {
+  std::fprintf(stderr, "No form to print: tried %s.\n", tried.c_str());
+  std::fflush(stderr);
+}
+
 bool form_exists(const char* name) {
   orba::HostPath p = orba::resolve_existing(name);
   if (!p.ok()) return false;
-  int fd = ::open(p.path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return false;
-  ::close(fd);
-  return true;
+  orba::FileKind found;
+  int fd = orba::open_regular_file(p.path, found);
+  if (fd >= 0) ::close(fd);
+  // A directory cannot be read as a form: it is no candidate. A FIFO or a device is not
+  // opened in a way that could wait; it counts, to be refused with its message when the
+  // form is opened.
+  return fd >= 0 || found == orba::FileKind::Other;
 }
 
 const char* find_form(Engine& e, const char* kind, const char* argument, TextRef result) {
   const char* ext = e.profile.ready_ext;
   char* test = e.run.Testfilename.d;
   const std::size_t cap = decltype(e.run.Testfilename)::capacity;
+  e.run.forms_tried.clear();
   if (digits_only(argument)) {
     int n = static_cast<std::int16_t>(std::atol(argument) & 0xFFFF);
     const char* const formats[4] = {"C%s%d%s", "C%s%d.KVF", "%s%d%s", "%s%d.KVF"};
@@ -69,10 +96,16 @@ const char* find_form(Engine& e, const char* kind, const char* argument, TextRef
     result.clear();
     return result.d;
   }
+  // A name is never cut into another one: it must fit with the longest extension tried.
+  const std::size_t len = std::strlen(argument);
+  const std::size_t room = std::min(result.cap, cap) - 1;
+  const std::size_t ext_len = std::max<std::size_t>(std::strlen(ext), 4);  // .KVF, .TXT
+  if (len > room || (!std::strchr(last_component(argument), '.') && len + ext_len > room))
+    fatal_error(e, "Form name too long: %.50s", argument);
   result.set(argument);
   to_upper(result.d);
-  if (std::strchr(result.d, '.')) {
-    if (!form_exists(result.d)) result.clear();
+  if (std::strchr(last_component(result.d), '.')) {
+    if (!try_name(e, result.d)) result.clear();
     return result.d;
   }
   snprintf(test, cap, "%s%s", result.d, ext);
@@ -80,14 +113,15 @@ const char* find_form(Engine& e, const char* kind, const char* argument, TextRef
   snprintf(test, cap, "%s.KVF", result.d);
   if (try_candidate(e, result)) return result.d;
   result.append(".TXT");
-  if (form_exists(result.d)) return result.d;
+  if (try_name(e, result.d)) return result.d;
   no_form(e);
 }
 
 void copy_printer_ready(Engine& e, const char* name) {
-  orba::HostPath p = orba::resolve_existing(name);
   InputFile& in = e.forms.file;
-  if (!p.ok() || !in.open(p.path)) fatal_error(e, "Can't open \"%s\" for input.", name);
+  if (!open_input(e, name)) fatal_error(e, "Can't open \"%s\" for input.", name);
+  // A file that would pass the store's limit is refused before a byte is copied.
+  ebuffer_reserve(e, static_cast<std::uint64_t>(in.size()));
   e.pages.ready_page = true;  // end_page gives the page pagetype 0
   Text<3000>& block = e.LineBuffer();
   for (;;) {
@@ -109,9 +143,11 @@ void process_form(Engine& e, const char* /*kind*/, const char* name) {
       copy_printer_ready(e, name);
     } else {
       open_form(e, name);
-      // An addendum form leaves its last page open when nothing stands on it yet. A
-      // printer-ready copy always ends its page, also after an addendum background.
-      if (e.forms.form_kind == 1 && e.pag.page_line_count == 0) return;
+      // An addendum form leaves its last page open when nothing stands on it yet. A page
+      // that holds lines is ended, also when its pagination counted none on it (a block's
+      // header that moved there with its block). A printer-ready copy always ends its page,
+      // also after an addendum background.
+      if (e.forms.form_kind == 1 && e.pag.page_line_count == 0 && !page_holds_line(e)) return;
     }
   } else {
     // A form without a file still gives a page: the move makes it non-empty.

@@ -1,17 +1,22 @@
 // Form selection and printer-ready files.
 #pragma once
+#include <string>
+
 #include "engine/text.h"
 
 namespace kerv {
 
 struct Engine;
 
-// Resolves a form argument into result (empty when no candidate exists). Ends the run with
-// code 0 when a name without a period finds no file.
+// Resolves a form argument into result (empty when no candidate exists), noting the names
+// it tries in forms_tried. Ends the run with code 0 when a name without a period finds no
+// file, after the line of report_no_form.
 const char* find_form(Engine& e, const char* kind, const char* argument, TextRef result);
 // Processes one form and ends its last page.
 void process_form(Engine& e, const char* kind, const char* name);
 void copy_printer_ready(Engine& e, const char* name);
+// The line on standard error of a run that ends without printing because no form exists.
+void report_no_form(const std::string& tried);
 // True when the DOS name can be opened for reading.
 bool form_exists(const char* name);
 

@@ -1,20 +1,20 @@
 #include "engine/forms/input_file.h"
 
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
+#include <memory>
 
 namespace kerv {
 
 bool InputFile::open(const std::string& host_path) {
   close();
-  int fd = ::open(host_path.c_str(), O_RDONLY | O_CLOEXEC);
+  int fd = orba::open_regular_file(host_path, found_);
   if (fd < 0) return false;
   struct stat st;
-  if (fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
+  if (fstat(fd, &st) != 0) {
     ::close(fd);
     return false;
   }
@@ -23,7 +23,26 @@ bool InputFile::open(const std::string& host_path) {
   pos_ = 0;
   error_ = 0;
   have_ = next_ = 0;
+  line_end_ = 13;
   return true;
+}
+
+void InputFile::choose_line_end() {
+  line_end_ = 13;
+  if (fd_ < 0 || pos_ != 0) return;
+  // The first block is read ahead as the next read would; the rest is searched in place.
+  if (next_ >= have_ && !fill()) return;
+  if (std::memchr(buf_, '\r', have_)) return;
+  std::unique_ptr<std::uint8_t[]> more;
+  for (std::int64_t at = static_cast<std::int64_t>(have_); at < size_;) {
+    if (!more) more.reset(new std::uint8_t[sizeof buf_]);
+    const ssize_t n = ::pread(fd_, more.get(), sizeof buf_, at);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return;  // the reading proper reports what went wrong
+    if (std::memchr(more.get(), '\r', static_cast<std::size_t>(n))) return;
+    at += n;
+  }
+  line_end_ = 10;
 }
 
 void InputFile::close() {

@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <string>
 
+#include "platform/files.h"
+
 namespace kerv {
 
 class InputFile {
@@ -12,10 +14,13 @@ class InputFile {
   InputFile& operator=(const InputFile&) = delete;
   ~InputFile() { close(); }
 
-  // Opens a host path; false when it cannot be opened.
+  // Opens a host path; false when it cannot be opened or is no regular file. A FIFO or a
+  // device is never waited for.
   bool open(const std::string& host_path);
   void close();
   bool is_open() const { return fd_ >= 0; }
+  // The last open found a FIFO, a device or a socket at the name.
+  bool not_regular() const { return found_ == orba::FileKind::Other; }
 
   // Reads one byte; false at the end of the file. A read error is recorded (failed()).
   bool get(std::uint8_t& byte) {
@@ -38,6 +43,11 @@ class InputFile {
   // Reads up to n bytes; returns how many.
   std::size_t read(void* dst, std::size_t n);
 
+  // Chooses the line end of a text file, right after it is opened: LF for a file that holds
+  // not one CR (written on Linux), CR for every other. The position does not move.
+  void choose_line_end();
+  std::uint8_t line_end() const { return line_end_; }
+
   std::int64_t pos() const { return pos_; }
   std::int64_t size() const { return size_; }
   // File length minus one: a line starts only while the position is below it.
@@ -48,12 +58,14 @@ class InputFile {
  private:
   bool fill();
   int fd_ = -1;
+  orba::FileKind found_ = orba::FileKind::None;
   std::int64_t pos_ = 0;
   std::int64_t size_ = 0;
   int error_ = 0;
   std::uint8_t buf_[65536];
   std::size_t have_ = 0;
   std::size_t next_ = 0;
+  std::uint8_t line_end_ = 13;
 };
 
 }  // namespace kerv

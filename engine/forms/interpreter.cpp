@@ -11,6 +11,7 @@
 #include "engine/layout/output_line.h"
 #include "engine/layout/text_insert.h"
 #include "engine/run/messages.h"
+#include "engine/run/pages.h"
 
 namespace kerv {
 
@@ -87,8 +88,23 @@ void parse_dot_command(Engine& e) {
   f.arg_count = k;
 }
 
+namespace {
+
+// At the end of a form, whether LineBuffer holds nothing but the font codes that a page break
+// sent again, to be left for the next page's first line rather than stored. A form that ends
+// right after its own page break leaves no page of those codes alone; an addendum sends them
+// when its last page holds lines, which its pagination moved there.
+bool codes_wait_for_next_page(Engine& e, std::int16_t first_page) {
+  if (!e.line.only_page_codes || !e.WrapBuffer().empty()) return false;
+  if (e.forms.form_kind == 1) return !page_holds_line(e);
+  return e.pages.page_count != first_page;
+}
+
+}  // namespace
+
 void interpret_form(Engine& e) {
   FormState& f = e.forms;
+  const std::int16_t first_page = e.pages.page_count;
   for (;;) {
     int first = next_form_line(e);
     if (first == kEndOfData) break;
@@ -114,9 +130,7 @@ void interpret_form(Engine& e) {
     format_message(e, "Missing label \"%s\".", f.LabelString.d);
     show_message(e, e.run.ErrorMessage.d, true);
   }
-  // The font codes that a new page begins with are kept for that page's first line: a form
-  // that ends right after a page break leaves no page of codes alone behind it.
-  if (!e.LineBuffer().empty() && !e.line.only_page_codes) flush_line(e);
+  if (!e.LineBuffer().empty() && !codes_wait_for_next_page(e, first_page)) flush_line(e);
 }
 
 }  // namespace kerv

@@ -6,6 +6,7 @@
 #include <new>
 
 #include "engine/engine.h"
+#include "engine/forms/form_files.h"
 #include "engine/run/messages.h"
 #include "platform/dos_fs.h"
 
@@ -39,13 +40,18 @@ bool next_byte(Engine& e, std::uint8_t& b) {
 int read_form_line(Engine& e) {
   InputFile& f = e.forms.file;
   char* line = e.ReadLineBuffer().d;
-  if (f.pos() >= f.last_pos()) return kEndOfData;
+  // A file with LF line ends reads as the same text with CR LF would: a last LF alone still
+  // ends a line, as its CR LF would.
+  const std::uint8_t eol = f.line_end();
+  if (f.pos() >= f.last_pos() &&
+      !(eol == '\n' && f.pos() == f.last_pos() && f.buffered() && f.peek()[0] == '\n'))
+    return kEndOfData;
 
   std::size_t kept = 0;
-  bool cr = false;
+  bool at_eol = false;
   std::uint8_t b = 0;
-  // The line is taken from the read-ahead in runs up to its CR or ^Z; bytes past the 255th
-  // are read and dropped.
+  // The line is taken from the read-ahead in runs up to its line end or ^Z; bytes past the
+  // 255th are read and dropped.
   while (f.pos() <= f.last_pos()) {
     std::size_t n = f.buffered();
     if (n == 0) {
@@ -55,8 +61,8 @@ int read_form_line(Engine& e) {
     const std::int64_t left = f.last_pos() - f.pos() + 1;
     if (static_cast<std::int64_t>(n) > left) n = static_cast<std::size_t>(left);
     const std::uint8_t* p = f.peek();
-    const void* at_cr = std::memchr(p, kCr, n);
-    std::size_t i = at_cr ? static_cast<const std::uint8_t*>(at_cr) - p : n;
+    const void* eol_at = std::memchr(p, eol, n);
+    std::size_t i = eol_at ? static_cast<const std::uint8_t*>(eol_at) - p : n;
     if (const void* eof = std::memchr(p, kEof, i)) i = static_cast<const std::uint8_t*>(eof) - p;
     const bool ended = i < n;
     const std::size_t run = ended ? i + 1 : n;
@@ -65,16 +71,16 @@ int read_form_line(Engine& e) {
     kept += keep;
     f.take(run);
     if (ended) {
-      cr = p[i] == kCr;
+      at_eol = p[i] == eol;
       break;
     }
   }
   line[kept] = 0;
-  if (cr) {
-    // The CR goes (or, for an overlong line, its last kept character), and so does the byte
-    // after the CR, whatever it is.
+  if (at_eol) {
+    // The line end goes (or, for an overlong line, its last kept character), and so does the
+    // byte after a CR, whatever it is.
     line[kept - 1] = 0;
-    next_byte(e, b);
+    if (eol == kCr) next_byte(e, b);
   }
   return static_cast<unsigned char>(line[0]);
 }
@@ -83,9 +89,8 @@ void read_strings_file(Engine& e, const char* name) {
   StringsState& s = e.strings;
   s.field_last = 0;
   if (is_nul_name(name)) return;
-  orba::HostPath host = orba::resolve_existing(name);
-  if (!host.ok() || !e.forms.file.open(host.path)) return;
-  e.forms.file_name = name;
+  if (!open_input(e, name)) return;
+  e.forms.file.choose_line_end();
   s.storage.reserve(kFieldStrings);
 
   // The table has room for 250 values: further lines are read and dropped, with one warning.

@@ -14,8 +14,6 @@ namespace kerv {
 
 namespace {
 
-std::uint32_t page_top(const Engine& e) { return e.pages.PagePointers[e.pages.page_count].top; }
-
 // One past the last byte before the line feeds that end the store. The search stops at the
 // top of the page being filled: lines are never taken from a page already ended.
 std::uint32_t before_trailing_feeds(Engine& e) {
@@ -41,9 +39,7 @@ std::uint32_t break_position(const Engine& e) {
 // top of a page), would leave an empty sheet and place the paragraph no better.
 bool break_helps(Engine& e) {
   const std::uint32_t to = break_position(e);
-  for (std::uint32_t p = page_top(e); p < to; ++p)
-    if (ebuffer_get(e, p) != '\n') return true;
-  return false;
+  return first_print(e, page_top(e), to) < to;
 }
 
 // The addendum bookkeeping of a line end.

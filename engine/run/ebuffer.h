@@ -48,9 +48,11 @@ struct PageStore {
   std::uint64_t disk_end = 0;   // how far the file on disk reaches
   std::uint64_t use_clock = 0;
   bool spill_failed = false;  // a write or read failed and has been reported
+  int open_error = 0;         // why the spill file could not be created (errno)
 };
 
-// Creates the spill file named by BufferFileName; false when it cannot be created.
+// Creates the spill file named by BufferFileName; false when it cannot be created, with the
+// reason in open_error.
 bool ebuffer_open_spill(Engine& e);
 // Sets up the memory part from the requested paragraphs (EBUFRAM).
 void ebuffer_init(Engine& e, std::uint16_t paragraphs);
@@ -60,8 +62,14 @@ std::uint8_t ebuffer_get(Engine& e, std::uint32_t position);
 void ebuffer_close(Engine& e);
 // Fetches n bytes from the position on, as n calls of ebuffer_get would.
 void ebuffer_read(Engine& e, std::uint32_t position, std::uint8_t* dst, std::size_t n);
-// Stores bytes at ebuffer_end and advances it.
+// Stores bytes at ebuffer_end and advances it. Bytes beyond the store's last position are
+// a fatal error.
 void ebuffer_append(Engine& e, const char* bytes, std::size_t n);
+// Ends the run with the same fatal error now when n more bytes would not fit.
+void ebuffer_reserve(Engine& e, std::uint64_t n);
+// Whether the last component of a DOS name has the form of a spill file name: ending in
+// '$', KERV.TMP or KERVnnnn.TMP (any case).
+bool is_spill_name(const char* dos_name);
 
 // The request in paragraphs from the value of EBUFRAM (null: unset).
 std::uint16_t ebufram_paragraphs(const char* value);

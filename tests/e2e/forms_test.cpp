@@ -1,5 +1,6 @@
 // Form selection, printer-ready copies, KVF headers and Outdev, through the programs.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include "engine/forms/form_select.h"
 #include "tests/support/engine_fixture.h"
@@ -90,6 +91,38 @@ TEST(FindForm, CandidatesInTheirOrder) {
   }
 }
 
+TEST(FindForm, DirectoriesAreNoCandidatesAndOnlyTheFileNameCanHaveThePeriod) {
+  struct Case {
+    std::vector<std::string> dirs, files;
+    const char* argument;
+    const char* found;  // nullptr: the run ends with code 0
+  } cases[] = {
+      {{"CFG1.8II"}, {"FG1.KVF"}, "1", "FG1.KVF"},
+      {{"FG1.KVF"}, {}, "1", ""},
+      {{"INVOICE.KVF"}, {"invoice.txt"}, "invoice", "INVOICE.TXT"},
+      {{"sub.dir"}, {}, "sub.dir", ""},
+      {{"forms"}, {"forms/dn.kvf"}, "./forms/dn", "./FORMS/DN.KVF"},
+      {{"my.forms"}, {"my.forms/DN.8II"}, "my.forms/dn", "MY.FORMS/DN.8II"},
+      {{"my.forms"}, {"my.forms/dn.txt"}, "my.forms\\dn", "MY.FORMS\\DN.TXT"},
+      {{"my.forms"}, {}, "my.forms/dn", nullptr},
+      {{"my.forms"}, {"my.forms/dn.x"}, "my.forms/dn.x", "MY.FORMS/DN.X"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.argument);
+    orba_test::EngineFixture f(kerv::profile_8ii());
+    for (auto& name : c.dirs) ASSERT_EQ(mkdir(f.dir().file(name).c_str(), 0755), 0);
+    for (auto& name : c.files) f.dir().write(name, "x");
+    kerv::Text<81> result;
+    int code = f.run([&] { kerv::find_form(f.e(), "FG", c.argument, result.ref()); });
+    if (!c.found) {
+      EXPECT_EQ(code, 0);
+      continue;
+    }
+    EXPECT_EQ(code, -1000);
+    EXPECT_STREQ(result.d, c.found);
+  }
+}
+
 TEST(FindForm, TheHp2BuildPrefersItsPrinterReadyFile) {
   orba_test::EngineFixture f(kerv::profile_hp2());
   f.dir().write("LETTER.HP2", "x");
@@ -140,14 +173,33 @@ TEST(Outdev, AnExistingFileIsAppendedTo) {
   EXPECT_EQ(dir.list(), (std::vector<std::string>{"FG1.KVF", "OUT.PRN"}));
 }
 
-TEST(Outdev, ADeviceWithoutSettingCannotBeOpened) {
+TEST(Outdev, AnOpeningFailureNamesTheReason) {
+  const struct {
+    const char* outdev;
+    orba_test::Env env;
+    const char* message;
+  } cases[] = {
+      {"LPT1", {}, "Can't open >LPT1< as Outdev: ORBA_LPT1 is not set."},
+      {"LPT1", {{"ORBA_LPT1", "/nonexistent/printer"}},
+       "Can't open >LPT1< as Outdev: No such file or directory (ORBA_LPT1)."},
+      {"nodir/out.prn", {}, "Can't open >nodir/out.prn< as Outdev: No such file or directory."},
+      {"SUB", {}, "Can't open >SUB< as Outdev: Permission denied."},
+  };
+  for (const auto& c : cases) {
+    TempDir dir;
+    dir.write("FG1.KVF", kKvf + "x\r\n");
+    ASSERT_EQ(mkdir(dir.file("SUB").c_str(), 0755), 0);
+    auto r = run_program(bin("kerv-8ii"), {"nul", "1", "0", c.outdev}, dir.path(), c.env);
+    EXPECT_EQ(r.exit_code, 255) << c.outdev;
+    EXPECT_EQ(r.err, std::string(c.message) + "\n");
+  }
+}
+
+TEST(Outdev, ADeviceWritesWhereItsSettingSays) {
   TempDir dir;
   dir.write("FG1.KVF", kKvf + "x\r\n");
-  auto r = run_program(bin("kerv-8ii"), {"nul", "1", "0", "LPT1"}, dir.path());
-  EXPECT_EQ(r.exit_code, 255);
-  EXPECT_EQ(r.err, "Can't open >LPT1< as Outdev.\n");
-  r = run_program(bin("kerv-8ii"), {"nul", "1", "0", "LPT1"}, dir.path(),
-                  {{"ORBA_LPT1", dir.file("printer.out")}});
+  auto r = run_program(bin("kerv-8ii"), {"nul", "1", "0", "LPT1"}, dir.path(),
+                       {{"ORBA_LPT1", dir.file("printer.out")}});
   EXPECT_EQ(r.exit_code, 0);
   EXPECT_NE(dir.read("printer.out").find("x\r\n"), std::string::npos);
 }

@@ -53,13 +53,17 @@ TEST(PreCheck, NoCandidateFileEndsWithZeroAndCreatesNothing) {
   TempDir dir;
   dir.write("JOB.STR", "x\r\n");
   // Numbered forms: every candidate is missing.
+  // Standard error names what was tried, the background's names first.
   auto r = run_program(bin("kerv-8ii"), {"JOB.STR", "0", "12", "out.prn"}, dir.path());
   EXPECT_EQ(r.exit_code, 0);
+  EXPECT_EQ(r.err,
+            "No form to print: tried CBG12.8II, CBG12.KVF, BG12.8II, BG12.KVF, CFG0.8II, "
+            "CFG0.KVF, FG0.8II, FG0.KVF.\n");
   EXPECT_EQ(dir.list(), std::vector<std::string>{"JOB.STR"});
   // A name without a period and no file for it ends at once too.
-  r = run_program(bin("kerv-8ii"), {"JOB.STR", "invoice", "0", "out.prn"}, dir.path());
+  r = run_program(bin("kerv-cn2"), {"JOB.STR", "invoice", "0", "out.prn"}, dir.path());
   EXPECT_EQ(r.exit_code, 0);
-  EXPECT_TRUE(r.err.empty());
+  EXPECT_EQ(r.err, "No form to print: tried INVOICE.CN2, INVOICE.KVF, INVOICE.TXT.\n");
   EXPECT_EQ(dir.list(), std::vector<std::string>{"JOB.STR"});
 }
 
@@ -69,6 +73,7 @@ TEST(PreCheck, AForegroundNameWithoutPeriodAndNoFileEndsWithZeroAfterStartUp) {
   dir.write("BG1.KVF", std::string("\x1A" "1\0\0", 4) + "back\r\n");
   auto r = run_program(bin("kerv-8ii"), {"nul", "invoice", "1", "out.prn"}, dir.path());
   EXPECT_EQ(r.exit_code, 0);
+  EXPECT_EQ(r.err, "No form to print: tried INVOICE.8II, INVOICE.KVF, INVOICE.TXT.\n");
   EXPECT_EQ(dir.list(), std::vector<std::string>{"BG1.KVF"});  // no output, no spill file left
 }
 

@@ -100,6 +100,56 @@ TEST(AddendumPages, SplitKeepsSevenLinesAndMovesThreeBehindTheContinuedHeader) {
   EXPECT_BYTES(seq(sheet("", page1) + sheet(kTermsContinued, page2)), job.out);
 }
 
+TEST(AddendumPages, ALastPageOfMovedLinesEndsWithTheFontCodesOfItsStart) {
+  // The split of the document's last paragraph opens the last page; the codes that the new
+  // page began with are stored behind its lines when the document ends.
+  Job job = run_job(kSmallPages, R"(
+    B . 2 |Terms
+    . . 0 |A1
+    . E 0 |A2
+    . . 0 |L1
+    . . 0 |L2
+    . . 0 |L3
+    . . 0 |L4
+    . . 0 |L5
+    . . 0 |L6
+    . . 0 |L7
+    . . 0 |L8
+    . . 0 |L9
+    . E 0 |L10
+    raw 00 00
+  )");
+  ASSERT_EQ(job.result.exit_code, 0) << job.result.err;
+  const std::string page1 = kTermsLine + " CR LF " + at_margin(kF9 + " A1") + " CR LF " +
+                            lines({"A2", "L1", "L2", "L3", "L4", "L5", "L6"}) + at_margin("L7");
+  const std::string page2 = lines({"L8", "L9", "L10"}) + kF9;
+  EXPECT_BYTES(seq(sheet("", page1) + sheet(kTermsContinued, page2)), job.out);
+}
+
+TEST(AddendumPages, AHeaderAtTheFootOfTheLastPageGoesWithItsBlockToAPageThatIsSent) {
+  // Six lines to a page. H3's line is the seventh: the paragraph it ends fits nowhere on this
+  // page, and while a header is captured the break goes before the previous block, which
+  // leaves the new page with no line counted on it. The document ends there; that page
+  // holds block 2 and H3, and it is sent, ending with the codes of its start (font 10, bold).
+  Job job = run_job(".STDPAGELEN(6)\n.MAXPAGELEN(6)\n.MIN_WIDOWS(2)\n.MIN_ORPHANS(2)\n"
+                    ".PAD_HEADERS(1)\n",
+                    R"(
+    B . 2 |H1
+    . E 0 |a1
+    B . 2 |H2
+    . E 0 |b1
+    B E 2 |H3
+    raw 00 00
+  )");
+  ASSERT_EQ(job.result.exit_code, 0) << job.result.err;
+  const std::string page1 =
+      at_margin(kF9 + " " + kF10 + " H1") + " CR LF " + at_margin(kF9 + " a1") + " CR LF";
+  // The padding line feed at the new page's top is not sent; the one before H3 is.
+  const std::string page2 = at_margin(kF10 + " H2") + " CR LF " + at_margin(kF9 + " b1") +
+                            " CR LF CR LF " + at_margin(kF10 + " H3") + " CR LF " + kF10;
+  EXPECT_BYTES(seq(sheet("", page1) + sheet("", page2)), job.out);
+}
+
 TEST(AddendumPages, UnsplittableParagraphMovesButForItsFirstLine) {
   // Nine lines before a paragraph of five: room 1 is below the widow limit, the spare 3
   // holds the widows but leaves 2 orphans, and 5 lines exceed the spare, so the page breaks

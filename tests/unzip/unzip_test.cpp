@@ -1,0 +1,411 @@
+// orba-unzip on archives made by Info-ZIP zip at test time, and on damaged copies of them.
+#include <gtest/gtest.h>
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "tests/support/run.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using orba_test::bin;
+using orba_test::read_file;
+using orba_test::RunResult;
+using orba_test::TempDir;
+using orba_test::write_file;
+
+constexpr std::time_t kTime = 981173107;  // 2001-02-03 04:05:07 UTC: an odd second
+
+// Everything below root, sorted: directories end in '/', symbolic links in '@'.
+std::vector<std::string> listing(const std::string& root) {
+  std::vector<std::string> names;
+  for (auto& p : fs::recursive_directory_iterator(root)) {
+    std::string n = fs::relative(p.path(), root).string();
+    if (p.is_symlink()) n += '@';
+    else if (p.is_directory()) n += '/';
+    names.push_back(n);
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+// Replaces every copy of from (the local and the central header's) by to, of the same length.
+std::string patched(std::string bytes, const std::string& from, const std::string& to) {
+  EXPECT_EQ(from.size(), to.size());
+  std::size_t n = 0;
+  for (std::size_t at = bytes.find(from); at != std::string::npos; at = bytes.find(from, at + 1)) {
+    bytes.replace(at, to.size(), to);
+    ++n;
+  }
+  EXPECT_GT(n, 0u) << from;
+  return bytes;
+}
+
+std::string le(std::uint64_t v, int n) {
+  std::string s;
+  for (int i = 0; i < n; ++i) s += static_cast<char>((v >> (8 * i)) & 0xFF);
+  return s;
+}
+
+// The offsets of the local header and of the central header of the entry named name.
+struct Headers {
+  std::size_t local = std::string::npos, central = std::string::npos;
+};
+Headers headers(const std::string& zip, const std::string& name) {
+  Headers h;
+  for (std::size_t at = 0; at + 46 < zip.size(); ++at) {
+    if (zip.compare(at, 4, "PK\3\4", 4) == 0 && zip.compare(at + 30, name.size(), name) == 0 &&
+        static_cast<unsigned char>(zip[at + 26]) == name.size())
+      h.local = at;
+    if (zip.compare(at, 4, "PK\1\2", 4) == 0 && zip.compare(at + 46, name.size(), name) == 0 &&
+        static_cast<unsigned char>(zip[at + 28]) == name.size())
+      h.central = at;
+  }
+  EXPECT_NE(h.local, std::string::npos) << name;
+  EXPECT_NE(h.central, std::string::npos) << name;
+  return h;
+}
+
+// Where the entry's data begins: behind its local header, name and extra fields.
+std::size_t data_start(const std::string& zip, const std::string& name) {
+  const std::size_t local = headers(zip, name).local;
+  auto u16 = [&](std::size_t at) {
+    return static_cast<unsigned char>(zip[at]) | static_cast<unsigned char>(zip[at + 1]) << 8;
+  };
+  return local + 30 + u16(local + 26) + u16(local + 28);
+}
+
+class Unzip : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    mode_t m = umask(0);
+    umask(m);
+    umask_ = m;
+    dest_ = work_.file("dest");
+    fs::create_directory(dest_);
+  }
+
+  // A file in the source tree, with its directories, mode and the fixed time.
+  void source(const std::string& name, const std::string& bytes, mode_t mode = 0644) {
+    fs::create_directories(fs::path(src_.file(name)).parent_path());
+    write_file(src_.file(name), bytes);
+    chmod(src_.file(name).c_str(), mode);
+    const timespec t[2] = {{kTime, 0}, {kTime, 0}};
+    utimensat(AT_FDCWD, src_.file(name).c_str(), t, 0);
+  }
+  // Runs zip in the source tree; returns the archive's bytes.
+  std::string zip(const std::vector<std::string>& args, const std::string& archive = "a.zip") {
+    std::vector<std::string> words = {"-q", archive};
+    words.insert(words.end(), args.begin(), args.end());
+    RunResult r = orba_test::run_program("/usr/bin/zip", words, src_.path());
+    EXPECT_EQ(r.exit_code, 0) << r.out << r.err;
+    return src_.read(archive);
+  }
+  // orba-unzip -o ARCHIVE in the destination directory.
+  RunResult unzip(const std::string& archive, const orba_test::Env& env = {}) {
+    return orba_test::run_program(bin("orba-unzip"), {"-o", archive}, dest_, env);
+  }
+  RunResult unzip_bytes(const std::string& bytes) {
+    work_.write("b.zip", bytes);
+    return unzip(work_.file("b.zip"));
+  }
+  std::string dest(const std::string& name) const { return dest_ + "/" + name; }
+  void expect_no_temporary_files() const {
+    for (const std::string& n : listing(dest_))
+      EXPECT_EQ(n.find(".orba-unzip"), std::string::npos) << n;
+  }
+
+  TempDir src_, work_;
+  std::string dest_;
+  mode_t umask_ = 022;
+};
+
+TEST_F(Unzip, ExtractsATreeWithItsTimesAndModes) {
+  std::string text;
+  for (int i = 0; i < 4000; ++i) text += "line " + std::to_string(i) + " of the readme\n";
+  std::string binary;
+  std::uint32_t x = 1;
+  for (int i = 0; i < 70000; ++i) binary += static_cast<char>((x = x * 1103515245 + 12345) >> 24);
+  source("docs/readme.txt", text);
+  source("docs/sub/deep/data.bin", binary);  // stored: it does not compress
+  source("bin/tool", "#!/bin/sh\n", 0750);
+  source("ro.txt", "read only\n", 0444);
+  fs::create_directories(src_.file("empty"));
+  zip({"-r", "docs", "bin", "ro.txt", "empty"});
+
+  RunResult r = unzip(src_.file("a.zip"));
+  EXPECT_EQ(r.exit_code, 0) << r.out;
+  EXPECT_EQ(r.err, "");
+  EXPECT_EQ(listing(dest_), (std::vector<std::string>{
+                                "bin/", "bin/tool", "docs/", "docs/readme.txt", "docs/sub/",
+                                "docs/sub/deep/", "docs/sub/deep/data.bin", "empty/", "ro.txt"}));
+  EXPECT_EQ(read_file(dest("docs/readme.txt")), text);
+  EXPECT_EQ(read_file(dest("docs/sub/deep/data.bin")), binary);
+  struct Mode {
+    const char* name;
+    mode_t mode;
+  };
+  for (Mode m : {Mode{"bin/tool", 0750}, Mode{"ro.txt", 0444}, Mode{"docs/readme.txt", 0644}}) {
+    struct stat st;
+    ASSERT_EQ(stat(dest(m.name).c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, m.mode & ~umask_) << m.name;
+    EXPECT_EQ(st.st_mtime, kTime) << m.name;
+  }
+  EXPECT_NE(r.out.find("  docs/sub/deep/data.bin\n"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("  empty/\n"), std::string::npos) << r.out;
+}
+
+// Existing files are replaced whole: a hard link to the old file keeps the old bytes, and a
+// symbolic link planted where a file goes is replaced, never written through.
+TEST_F(Unzip, ReplacesExistingFilesWholeAndNeverThroughALink) {
+  source("docs/readme.txt", "new readme\n");
+  source("ro.txt", "new read-only\n", 0444);
+  source("tool", "new tool\n");
+  zip({"docs/readme.txt", "ro.txt", "tool"});
+
+  fs::create_directories(dest("docs"));
+  write_file(dest("docs/readme.txt"), "old readme\n");
+  ASSERT_EQ(link(dest("docs/readme.txt").c_str(), dest("hardlink").c_str()), 0);
+  write_file(dest("ro.txt"), "old read-only\n");
+  chmod(dest("ro.txt").c_str(), 0444);
+  work_.write("outside", "not to be touched\n");
+  ASSERT_EQ(symlink(work_.file("outside").c_str(), dest("tool").c_str()), 0);
+
+  RunResult r = unzip(src_.file("a.zip"));
+  EXPECT_EQ(r.exit_code, 0) << r.out;
+  EXPECT_EQ(read_file(dest("docs/readme.txt")), "new readme\n");
+  EXPECT_EQ(read_file(dest("hardlink")), "old readme\n");
+  EXPECT_EQ(read_file(dest("ro.txt")), "new read-only\n");
+  EXPECT_EQ(read_file(dest("tool")), "new tool\n");
+  EXPECT_FALSE(fs::is_symlink(dest("tool")));
+  EXPECT_EQ(work_.read("outside"), "not to be touched\n");
+  expect_no_temporary_files();
+}
+
+// A directory of the archive's whose place holds a symbolic link is not gone through.
+TEST_F(Unzip, DoesNotWriteThroughALinkInThePlaceOfADirectory) {
+  source("docs/readme.txt", "readme\n");
+  source("top.txt", "top\n");
+  zip({"docs/readme.txt", "top.txt"});
+  fs::create_directories(work_.file("elsewhere"));
+  ASSERT_EQ(symlink(work_.file("elsewhere").c_str(), dest("docs").c_str()), 0);
+
+  RunResult r = unzip(src_.file("a.zip"));
+  EXPECT_EQ(r.exit_code, 52) << r.out;
+  EXPECT_NE(r.out.find("docs/readme.txt: cannot make or open its directory"), std::string::npos)
+      << r.out;
+  EXPECT_TRUE(fs::is_empty(work_.file("elsewhere")));
+  EXPECT_EQ(read_file(dest("top.txt")), "top\n");  // the other entries are extracted
+}
+
+struct Refused {
+  const char* what;
+  int code;
+  const char* shown;  // on standard output
+};
+
+// Archives refused as a whole: nothing is written, the reason is on standard output.
+TEST_F(Unzip, RefusesBadArchivesBeforeWritingAnything) {
+  source("good.txt", "good\n");
+  std::string text;
+  for (int i = 0; i < 3000; ++i) text += "some text " + std::to_string(i) + "\n";
+  source("text.txt", text);
+  const std::string good = zip({"good.txt", "text.txt"});
+  const std::size_t end = good.rfind(std::string("PK\5\6", 4));
+  const std::size_t central = good.find(std::string("PK\1\2", 4));
+
+  source("zz/x", "x\n");
+  source("Zetc/x", "x\n");
+  source("CQQx", "x\n");
+  source("a/qq/qq/x", "x\n");
+  source("a/qq/qqQx", "x\n");
+  auto unsafe = [&](const std::string& placeholder, const std::string& name) {
+    fs::remove(src_.file("u.zip"));
+    return patched(zip({"good.txt", placeholder}, "u.zip"), placeholder, name);
+  };
+  ASSERT_EQ(symlink("/etc/passwd", src_.file("link").c_str()), 0);
+  source("secret.txt", "secret\n");
+  source("huge.txt", "small\n");
+
+  const struct {
+    Refused r;
+    std::string bytes;
+  } cases[] = {
+      {{"a text file", 3, "Not a zip archive"}, "just some text, no archive\n"},
+      {{"an empty file", 3, "Not a zip archive"}, ""},
+      {{"cut in the data", 51, "ends early"}, good.substr(0, central / 2)},
+      {{"cut in the central directory", 51, "ends early"}, good.substr(0, central + 30)},
+      {{"cut in the end record", 51, "ends early"}, good.substr(0, end + 10)},
+      {{"central directory with a hole", 51, "ends early"},
+       good.substr(0, central + 10) + good.substr(end)},
+      {{"central directory damaged", 3, "Not a zip archive"},
+       patched(good, std::string("PK\1\2", 4), std::string("PK\1\7", 4))},
+      {{"../x", 3, "../x: unsafe name: leaves the current directory"}, unsafe("zz/x", "../x")},
+      {{"/etc/x", 3, "/etc/x: unsafe name: an absolute path"}, unsafe("Zetc/x", "/etc/x")},
+      {{"C:\\x", 3, "C:\\x: unsafe name: a drive letter"}, unsafe("CQQx", "C:\\x")},
+      {{"a/../../x", 3, "a/../../x: unsafe name: leaves"}, unsafe("a/qq/qq/x", "a/../../x")},
+      {{"a/..\\..\\x", 3, "a/..\\..\\x: unsafe name: leaves"}, unsafe("a/qq/qqQx", "a/..\\..\\x")},
+      {{"a symbolic link", 3, "link: a symbolic link"}, zip({"-y", "good.txt", "link"}, "l.zip")},
+      {{"an encrypted entry", 3, "secret.txt: encrypted"},
+       zip({"good.txt", "-e", "-P", "pass", "secret.txt"}, "e.zip")},
+      // libzip answers "no such file" for this one: the archive is there, but broken.
+      {{"a ZIP64 entry without its ZIP64 field", 3, "No such file"},
+       patched(zip({"-fz", "good.txt", "huge.txt"}, "h.zip"), std::string("\1\0\10\0", 4) + le(6, 8),
+               std::string("\1\x29\10\0", 4) + le(6, 8))},
+      // A ZIP64 entry whose stated size no disk holds: 2^50 bytes.
+      {{"bigger than the free space", 50, "the entries need 1125899906842629 bytes"},
+       patched(zip({"-fz", "good.txt", "huge.txt"}, "h.zip"), std::string("\1\0\10\0", 4) + le(6, 8),
+               std::string("\1\0\10\0", 4) + le(std::uint64_t{1} << 50, 8))},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.r.what);
+    RunResult r = unzip_bytes(c.bytes);
+    EXPECT_EQ(r.exit_code, c.r.code) << r.out;
+    EXPECT_NE(r.out.find(c.r.shown), std::string::npos) << r.out;
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(listing(dest_), std::vector<std::string>{});
+  }
+}
+
+TEST_F(Unzip, EmptyAndMissingArchives) {
+  source("x", "x\n");
+  zip({"x"});
+  RunResult d = orba_test::run_program("/usr/bin/zip", {"-q", "-d", "a.zip", "x"}, src_.path());
+  ASSERT_EQ(src_.read("a.zip").size(), 22u) << d.out << d.err;  // the end record alone
+  RunResult r = unzip(src_.file("a.zip"));
+  EXPECT_EQ(r.exit_code, 11) << r.out;
+  r = unzip(src_.file("none.zip"));
+  EXPECT_EQ(r.exit_code, 9) << r.out;
+  EXPECT_NE(r.out.find("none.zip: No such file or directory"), std::string::npos) << r.out;
+  r = unzip(src_.path());
+  EXPECT_EQ(r.exit_code, 9) << r.out;
+  EXPECT_EQ(listing(dest_), std::vector<std::string>{});
+}
+
+// A damaged entry is left out (an old file of its name kept as it was); the others are written.
+TEST_F(Unzip, LeavesOutAnEntryWithOneByteChanged) {
+  std::string text;
+  for (int i = 0; i < 3000; ++i) text += "text " + std::to_string(i) + "\n";
+  std::string binary;
+  for (int i = 0; i < 5000; ++i) binary += static_cast<char>((i * 7919) % 251);
+  source("deflated.txt", text);
+  source("stored.bin", binary);
+  source("after.txt", "after\n");
+  const std::string good = zip({"-0", "stored.bin", "-9", "deflated.txt", "after.txt"});
+  for (const char* name : {"deflated.txt", "stored.bin"}) {
+    SCOPED_TRACE(name);
+    fs::remove_all(dest_);
+    fs::create_directory(dest_);
+    write_file(dest(name), "old\n");
+    std::string bad = good;
+    bad[data_start(good, name) + 40] ^= 0x10;
+    RunResult r = unzip_bytes(bad);
+    EXPECT_EQ(r.exit_code, 1) << r.out;
+    EXPECT_NE(r.out.find(std::string(name) + ": its data is damaged"), std::string::npos) << r.out;
+    EXPECT_EQ(read_file(dest(name)), "old\n");
+    EXPECT_EQ(read_file(dest("after.txt")), "after\n");
+    expect_no_temporary_files();
+  }
+}
+
+// Data that goes on beyond the size its headers state is stopped there and not kept.
+TEST_F(Unzip, StopsDataBiggerThanItsHeaderSays) {
+  std::string text(200000, 'a');
+  source("bomb.txt", text);
+  source("after.txt", "after\n");
+  std::string bytes = zip({"bomb.txt", "after.txt"});
+  Headers h = headers(bytes, "bomb.txt");
+  bytes.replace(h.local + 22, 4, le(1000, 4));
+  bytes.replace(h.central + 24, 4, le(1000, 4));
+  RunResult r = unzip_bytes(bytes);
+  EXPECT_EQ(r.exit_code, 3) << r.out;
+  EXPECT_NE(r.out.find("bomb.txt: its data is bigger than its header says (1000 bytes)"),
+            std::string::npos)
+      << r.out;
+  EXPECT_EQ(listing(dest_), std::vector<std::string>{"after.txt"});
+}
+
+// A file-size limit (setrlimit) stops the extraction as a full disk does: nothing cut is left,
+// and the old file of the entry's name is kept.
+TEST_F(Unzip, FileSizeLimitIsAFullDisk) {
+  std::string big;
+  std::uint32_t x = 7;
+  for (int i = 0; i < 1 << 20; ++i) big += static_cast<char>((x = x * 1103515245 + 12345) >> 24);
+  source("small.txt", "small\n");
+  source("big.bin", big);
+  source("later.txt", "later\n");
+  zip({"small.txt", "big.bin", "later.txt"});
+  write_file(dest("big.bin"), "old\n");
+
+  rlimit old;
+  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old), 0);
+  rlimit limited = old;
+  limited.rlim_cur = 256 * 1024;
+  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limited), 0);
+  RunResult r = unzip(src_.file("a.zip"));  // the child inherits the limit
+  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &old), 0);
+
+  EXPECT_EQ(r.exit_code, 50) << r.out;
+  EXPECT_NE(r.out.find("big.bin: File too large"), std::string::npos) << r.out;
+  EXPECT_EQ(listing(dest_), (std::vector<std::string>{"big.bin", "small.txt"}));
+  EXPECT_EQ(read_file(dest("big.bin")), "old\n");
+}
+
+// Names without the UTF-8 flag are code page 437; with it, and otherwise, they stay as stored.
+TEST_F(Unzip, NamesInCodePage437AndUtf8) {
+  source("\x81" "ber.txt", "1");          // 0x81: u with diaeresis in code page 437
+  source("caf\xC3\xA9.txt", "2");         // UTF-8 bytes, the flag set below
+  source("n\xC3\xA9.txt", "3");           // the same bytes without the flag: code page 437
+  source("MiXeD.TxT", "4");
+  source("dirQf.txt", "5");               // becomes dir\f.txt
+  source("a/qq/b.txt", "6");              // becomes a/../b.txt
+  std::string bytes = zip({"-D", "\x81" "ber.txt", "caf\xC3\xA9.txt", "n\xC3\xA9.txt",
+                           "MiXeD.TxT", "dirQf.txt", "a/qq/b.txt"});
+  bytes = patched(patched(bytes, "dirQf.txt", "dir\\f.txt"), "a/qq/b.txt", "a/../b.txt");
+  Headers h = headers(bytes, "caf\xC3\xA9.txt");
+  bytes[h.local + 7] |= 0x08;  // general purpose bit 11: the name is UTF-8
+  bytes[h.central + 9] |= 0x08;
+
+  RunResult r = unzip_bytes(bytes);
+  EXPECT_EQ(r.exit_code, 0) << r.out;
+  EXPECT_EQ(listing(dest_), (std::vector<std::string>{"MiXeD.TxT", "b.txt",
+                                                      "caf\xC3\xA9.txt", "dir/", "dir/f.txt",
+                                                      "n\xE2\x94\x9C\xE2\x8C\x90.txt",
+                                                      "\xC3\xBC" "ber.txt"}));
+  EXPECT_EQ(read_file(dest("dir/f.txt")), "5");
+  EXPECT_EQ(read_file(dest("b.txt")), "6");
+}
+
+// The archive is named by a DOS path, as the installer passes it: drive, backslashes, any case.
+TEST_F(Unzip, ArchiveNamedByADosPath) {
+  source("x.txt", "x\n");
+  zip({"x.txt"}, "data.zip");
+  const orba_test::Env drive = {{"ORBA_DRIVE_A", src_.path()}};
+  RunResult r = unzip("A:\\DATA.ZIP", drive);
+  EXPECT_EQ(r.exit_code, 0) << r.out;
+  EXPECT_EQ(read_file(dest("x.txt")), "x\n");
+  EXPECT_EQ(unzip("A:\\OTHER.ZIP", drive).exit_code, 9);
+  EXPECT_EQ(unzip("B:\\DATA.ZIP", drive).exit_code, 9);
+}
+
+TEST_F(Unzip, WrongArguments) {
+  source("x.txt", "x\n");
+  zip({"x.txt"});
+  const std::string a = src_.file("a.zip");
+  for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{
+           {}, {"-o"}, {a}, {"-x", a}, {"-o", a, "more"}}) {
+    RunResult r = orba_test::run_program(bin("orba-unzip"), args, dest_);
+    EXPECT_EQ(r.exit_code, 10) << r.out;
+    EXPECT_NE(r.out.find("usage: orba-unzip -o ARCHIVE"), std::string::npos) << r.out;
+  }
+  EXPECT_EQ(listing(dest_), std::vector<std::string>{});
+}
+
+}  // namespace

@@ -1,0 +1,91 @@
+// The command line: orba-unzip -o ARCHIVE.
+#include "unzip/unzip.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <climits>
+#include <csignal>
+#include <cstring>
+#include <new>
+
+#include "platform/dos_fs.h"
+#include "unzip/exit_codes.h"
+
+namespace orba_unzip {
+
+namespace {
+
+// The archive argument: a DOS path (drive letters mapped by ORBA_DRIVE_X, names found without
+// regard to case), else a path of this system as it stands.
+int open_archive_argument(const char* arg, std::string& message) {
+  const orba::HostPath p = orba::resolve_existing(arg);
+  const std::string path = p.ok() ? p.path : std::string(arg);
+  const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) message = std::strerror(errno);
+  return fd;
+}
+
+void finish(Unzip& u, int c) {
+  if (c == code::kDone)
+    say(u, "orba-unzip: " + std::to_string(u.files) + " files (" + std::to_string(u.bytes) +
+               " bytes) and " + std::to_string(u.directories) + " directories extracted");
+  else
+    say(u, "orba-unzip: exit code " + std::to_string(c) + ": " + exit_code_text(c));
+}
+
+int run(Unzip& u, int argc, char** argv) {
+  if (argc != 3 || (std::strcmp(argv[1], "-o") != 0 && std::strcmp(argv[1], "-O") != 0)) {
+    say(u, "usage: orba-unzip -o ARCHIVE   (extracts every entry into the current directory)");
+    return code::kBadArguments;
+  }
+  const char* name = argv[2];
+  std::string message;
+  const int fd = open_archive_argument(name, message);
+  if (fd < 0) {
+    say(u, std::string("orba-unzip: ") + name + ": " + message);
+    return code::kNoArchive;
+  }
+  int c = u.archive.open_file(fd, message);
+  if (c != code::kDone) {
+    say(u, std::string("orba-unzip: ") + name + ": " + message);
+    return c;
+  }
+  char cwd[PATH_MAX];
+  u.dest_fd = open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (u.dest_fd < 0 || !getcwd(cwd, sizeof cwd)) {
+    say(u, std::string("orba-unzip: the current directory: ") + std::strerror(errno));
+    return code::kCannotWrite;
+  }
+  u.dest_path = cwd;
+  c = check_archive(u);
+  if (c != code::kDone) return c;
+  say(u, std::string("orba-unzip: extracting ") + std::to_string(u.entries.size()) +
+             " entries from " + name);
+  return extract_all(u);
+}
+
+}  // namespace
+
+int unzip_main(int argc, char** argv) {
+  // A file-size limit or a closed output pipe gives a failed write, not the end of the process.
+  std::signal(SIGXFSZ, SIG_IGN);
+  std::signal(SIGPIPE, SIG_IGN);
+  std::setvbuf(stdout, nullptr, _IOFBF, 1 << 16);
+  int c;
+  {
+    Unzip u;
+    u.out = stdout;
+    try {
+      c = run(u, argc, argv);
+    } catch (const std::bad_alloc&) {
+      c = code::kNoMemory;
+    }
+    finish(u, c);
+  }
+  std::fflush(stdout);
+  return c;
+}
+
+}  // namespace orba_unzip
