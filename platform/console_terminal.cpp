@@ -43,14 +43,8 @@ class TerminalConsole : public Console {
     raw.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO);  // ISIG stays: Ctrl-C interrupts
     raw.c_cc[VMIN] = 1;
     raw.c_cc[VTIME] = 0;
-    std::string reset = caps_.sgr0;
-    if (use_ == ConsoleUse::FullScreen) reset += caps_.cnorm + caps_.rmcup;
-    set_terminal_restore(fd_, saved_, reset.data(), reset.size());
+    set_terminal_restore(fd_, saved_, caps_.sgr0.data(), caps_.sgr0.size());
     tcsetattr(fd_, TCSANOW, &raw);  // TCSANOW keeps keys typed before the start
-    if (use_ == ConsoleUse::FullScreen) {
-      emit(caps_.smcup + caps_.civis + caps_.sgr0 + caps_.clear);
-      shown_.fill(Cell{});
-    }
   }
 
   ~TerminalConsole() override {
@@ -67,11 +61,11 @@ class TerminalConsole : public Console {
 
   void write(std::string_view text) override {
     ScreenModel::Written w = screen_.write(text);
-    if (use_ == ConsoleUse::MessageRow)
-      draw_message_row(w);
-    else
-      present(w.first, w.last);
+    show(w);
     for (int i = 0; i < w.bells; ++i) bell();
+  }
+  void put_cells(int row, int col, const Cell* cells, int n) override {
+    show(screen_.put(row * kScreenCols + col, cells, n));
   }
 
   bool key_waiting() override {
@@ -115,9 +109,7 @@ class TerminalConsole : public Console {
 
   void restore() override {
     if (restored_) return;
-    std::string reset = caps_.sgr0;
-    if (use_ == ConsoleUse::FullScreen) reset += caps_.cnorm + caps_.rmcup;
-    emit(reset);
+    emit(reset_sequence());
     restored_ = true;
     ended_ = true;
     tcsetattr(fd_, TCSANOW, &saved_);
@@ -125,8 +117,29 @@ class TerminalConsole : public Console {
   }
   bool headless() const override { return false; }
   DisplayKind display_kind() const override { return display_; }
+  bool terminal_size(int& rows, int& cols) const override {
+    size(rows, cols);
+    return true;
+  }
 
  private:
+  // What puts the terminal's display back: attributes, and once the full screen has been
+  // taken over, the cursor and the normal screen.
+  std::string reset_sequence() const {
+    std::string reset = caps_.sgr0;
+    if (full_screen_started_) reset += caps_.cnorm + caps_.rmcup;
+    return reset;
+  }
+
+  // The full screen's first write takes the terminal over: alternate screen, cursor hidden.
+  void start_full_screen() {
+    full_screen_started_ = true;
+    std::string reset = reset_sequence();
+    set_terminal_restore(fd_, saved_, reset.data(), reset.size());
+    emit(caps_.smcup + caps_.civis + caps_.sgr0 + caps_.clear);
+    shown_.fill(Cell{});
+  }
+
   void emit(const std::string& s) {
     std::size_t done = 0;
     while (done < s.size()) {
@@ -159,6 +172,13 @@ class TerminalConsole : public Console {
   }
 
   std::string move_to(int row, int col) const { return term_param(caps_.cup, row, col); }
+
+  void show(const ScreenModel::Written& w) {
+    if (use_ == ConsoleUse::MessageRow)
+      draw_message_row(w);
+    else
+      present(w.first, w.last);
+  }
 
   // Whether the terminal's cell can be written without scrolling or wrapping the screen.
   bool drawable(int row, int col, int rows, int cols) const {
@@ -220,6 +240,7 @@ class TerminalConsole : public Console {
 
   void present(int first, int last) {
     if (restored_) return;
+    if (!full_screen_started_) start_full_screen();
     int rows, cols;
     size(rows, cols);
     std::string out;
@@ -279,6 +300,7 @@ class TerminalConsole : public Console {
   std::array<Cell, ScreenModel::kCells> shown_{};
   KeyDecoder decoder_;
   std::deque<std::uint16_t> keys_;
+  bool full_screen_started_ = false;
   bool ended_ = false;  // no more keys will come (terminal gone, or restored)
   bool restored_ = false;
   bool exhausted_ = false;

@@ -12,7 +12,9 @@ namespace orba {
 
 namespace {
 
-constexpr int kSignals[] = {SIGINT, SIGTERM, SIGHUP};
+// Signals that would end the process without undoing anything (SIGQUIT is Ctrl-\ on a
+// terminal): each is an orderly end instead.
+constexpr int kSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGUSR1, SIGUSR2, SIGALRM};
 
 struct SignalState {
   bool installed = false;

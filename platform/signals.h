@@ -1,5 +1,6 @@
-// The way out on SIGINT, SIGTERM and SIGHUP: the terminal is put back, one file that must not
-// outlive the run (the spill file) is removed, and the process ends with 128 + the signal.
+// The way out on SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGUSR1, SIGUSR2 and SIGALRM: the terminal
+// is put back, one file that must not outlive the run (the spill file) is removed, and the
+// process ends with 128 + the signal.
 #pragma once
 #include <termios.h>
 
