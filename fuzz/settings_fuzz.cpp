@@ -102,7 +102,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     allowed.insert(out.path.substr(out.path.find_last_of('/') + 1));
 
   orba_fuzz::RecordingConsole console;
-  const int code = kerv::run_kerv(kerv::profile_8ii(), {"KERV", strings, "1", "0", outdev}, console);
+  const int code =
+      kerv::run_kerv(kerv::profile_8ii(), {"KERV", strings, "1", "0", outdev}, console);
   orba_fuzz::check_guards(kTarget, console);
   if (code != 0 && !(code == 255 && !console.messages.empty()))
     orba_fuzz::fail(kTarget, "unexpected end " + std::to_string(code));

@@ -136,8 +136,8 @@ class FdStream : public OutputStream {
 // creation, in a directory others can write to); a device's setting is followed, as
 // device paths often are links.
 std::unique_ptr<OutputStream> open_file(const std::string& path, bool follow, std::string& why) {
-  int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | (follow ? 0 : O_NOFOLLOW),
-                  0666);
+  int fd = ::open(path.c_str(),
+                  O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | (follow ? 0 : O_NOFOLLOW), 0666);
   if (fd < 0) {
     why = std::strerror(errno);
     return nullptr;

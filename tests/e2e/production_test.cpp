@@ -17,6 +17,7 @@ namespace {
 
 using orba_test::bin;
 using orba_test::run_program;
+using orba_test::spill_files;
 using orba_test::TempDir;
 
 const std::string kKvf("\x1A" "1\0\0", 4);
@@ -24,13 +25,6 @@ const std::string kKvf("\x1A" "1\0\0", 4);
 // A form whose pages show the strings file's values.
 std::string invoice_form() {
   return kKvf + ".FIELD(0)\r\n.FIELD(1)\r\n.PAGE\r\n.COMMA(2,2)\r\n.TXTNUM(2)\r\n";
-}
-
-std::vector<std::string> spill_files(const TempDir& dir) {
-  std::vector<std::string> found;
-  for (auto& n : dir.list())
-    if (n.find('$') != std::string::npos || n.find(".TMP") != std::string::npos) found.push_back(n);
-  return found;
 }
 
 TEST(Parallel, SixteenRunsAtOnceGiveTheBytesOfSixteenRunsInTurn) {
@@ -70,7 +64,8 @@ TEST(Parallel, SixteenRunsAppendingThroughStandardOutputToOneFileTakeTurns) {
   std::vector<std::string> alone(16);
   for (int i = 0; i < 16; ++i) {
     dir.write("JOB" + std::to_string(i) + ".STR", "Customer " + std::to_string(i) + "\r\n");
-    auto r = run_program(bin("kerv-8ii"), {"JOB" + std::to_string(i) + ".STR", "1", "0"}, dir.path());
+    auto r =
+        run_program(bin("kerv-8ii"), {"JOB" + std::to_string(i) + ".STR", "1", "0"}, dir.path());
     ASSERT_EQ(r.exit_code, 0) << r.err;
     alone[i] = r.out;
     ASSERT_GT(alone[i].size(), 2u * 64 * 1024);
@@ -81,7 +76,8 @@ TEST(Parallel, SixteenRunsAppendingThroughStandardOutputToOneFileTakeTurns) {
   std::vector<int> pids;
   for (int i = 0; i < 16; ++i) {
     const int own = i % 2 ? open(all.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC) : -1;
-    pids.push_back(orba_test::start_program(bin("kerv-8ii"), {"JOB" + std::to_string(i) + ".STR", "1", "0"},
+    pids.push_back(orba_test::start_program(bin("kerv-8ii"),
+                                            {"JOB" + std::to_string(i) + ".STR", "1", "0"},
                                             dir.path(), {}, own >= 0 ? own : shared));
     if (own >= 0) close(own);
   }

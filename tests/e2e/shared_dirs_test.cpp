@@ -10,7 +10,6 @@
 
 #include <algorithm>
 #include <chrono>
-#include <filesystem>
 #include <thread>
 
 #include "tests/support/run.h"
@@ -20,6 +19,7 @@ namespace {
 
 using orba_test::bin;
 using orba_test::run_program;
+using orba_test::spill_files;
 using orba_test::TempDir;
 
 const std::string kKvf("\x1A" "1\0\0", 4);
@@ -29,21 +29,6 @@ std::string lines(int n, const std::string& text) {
   std::string body;
   for (int i = 0; i < n; ++i) body += text + " " + std::to_string(i) + "\r\n";
   return body;
-}
-
-// The names in dir that look like spill files.
-std::vector<std::string> spill_files(const TempDir& dir) {
-  std::vector<std::string> found;
-  for (auto& n : dir.list())
-    if (n.find('$') != std::string::npos || n.find(".TMP") != std::string::npos) found.push_back(n);
-  return found;
-}
-
-std::vector<std::string> names_in(const std::string& dir) {
-  std::vector<std::string> names;
-  for (auto& p : std::filesystem::directory_iterator(dir)) names.push_back(p.path().filename());
-  std::sort(names.begin(), names.end());
-  return names;
 }
 
 // A file that only root may read, in a directory of its own.
@@ -104,7 +89,8 @@ TEST(PlantedLinks, NeverLeadTheRunToTheFileTheyPointTo) {
       // A regular file under the spill name is taken for one left behind: its name goes, the
       // file is never emptied.
       {"a hard link under the spill name", "JOB.STR", "OUT", {}, "JOB.ST$", 0, ""},
-      {"Outdev", "JOB.STR", "OUT", {"OUT"}, nullptr, 255, "Can't open >OUT< as Outdev: Too many levels of symbolic links.\n"},
+      {"Outdev", "JOB.STR", "OUT", {"OUT"}, nullptr, 255,
+       "Can't open >OUT< as Outdev: Too many levels of symbolic links.\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -119,7 +105,8 @@ TEST(PlantedLinks, NeverLeadTheRunToTheFileTheyPointTo) {
     EXPECT_EQ(r.exit_code, c.code) << r.err;
     EXPECT_EQ(r.err, c.message);
     EXPECT_EQ(secret.content(), "root only\n");
-    for (const std::string& name : c.links) EXPECT_EQ(shared.link_target(name), secret.path) << name;
+    for (const std::string& name : c.links)
+      EXPECT_EQ(shared.link_target(name), secret.path) << name;
     if (c.code == 0) {
       EXPECT_EQ(shared.dir.read("OUT"), reference_output({c.strings, "1", "0", "OUT"}));
       std::vector<std::string> left = spill_files(shared.dir);
@@ -161,7 +148,8 @@ TEST(DriveRoot, ALinkOutOfTheDriveIsNoWayOut) {
     EXPECT_EQ(r.exit_code, c.code) << r.err;
     EXPECT_EQ(r.err, c.message);
     EXPECT_FALSE(dir.exists("drive/OUT")) << "nothing printed";
-    EXPECT_EQ(names_in(dir.file("outside")), (std::vector<std::string>{"FG1.KVF", "JOB.STR"}));
+    EXPECT_EQ(orba_test::list_dir(dir.file("outside")),
+              (std::vector<std::string>{"FG1.KVF", "JOB.STR"}));
   }
 }
 
@@ -179,7 +167,8 @@ TEST(DriveRoot, ALinkThatStaysInsideTheDriveIsFollowed) {
 TEST(ClosedDescriptors, NoFileOfTheRunTakesTheirPlace) {
   // Pages enough that the first part of the spill file is written back and read again, and a
   // message at the very end: with standard error closed it would land in the spill file.
-  const std::string form = kKvf + lines(20000, "a line of the long form") + ".GOTO(\"NOWHERE\")\r\n";
+  const std::string form =
+      kKvf + lines(20000, "a line of the long form") + ".GOTO(\"NOWHERE\")\r\n";
   struct Case {
     const char* redirect;
     const char* outdev;  // empty: CON
@@ -278,7 +267,8 @@ TEST(NotRegularFiles, FormsAndStringsFilesAreRefusedWithoutWaiting) {
     std::vector<std::string> args;
     const char* message;
   } cases[] = {
-      {"FG1.KVF", nullptr, {"nul", "1", "0", "OUT"}, "Can't open \"FG1.KVF\" for input: not a regular file.\n"},
+      {"FG1.KVF", nullptr, {"nul", "1", "0", "OUT"},
+       "Can't open \"FG1.KVF\" for input: not a regular file.\n"},
       {"FG1.8II", "/dev/urandom", {"nul", "1", "0", "OUT"},
        "Can't open \"FG1.8II\" for input: not a regular file.\n"},
       {"JOB.STR", nullptr, {"JOB.STR", "2", "0", "OUT"},
@@ -319,27 +309,27 @@ TEST(Names, ThatDoNotFitOrThatDosRefusesAreRefusedNotCut) {
   const std::string bare77 = std::string(77, 'G');  // with .8II, the cut candidate: G...G.8I
   const std::string strings80 = std::string(76, 'S') + ".STR";
   struct Case {
-    const char* what;
+    std::string what;
     std::vector<std::string> args;
     int code;
     std::string message;
-    const char* not_created;  // a file that must not come to be, or null
-  } cases[] = {
-      {"a form name one longer than the one it would be cut to", {"nul", form80 + "X", "0", "OUT"}, 255,
+    std::string not_created;  // a file that must not come to be, or empty
+  };
+  std::vector<Case> cases = {
+      {"a form name one longer than the one it would be cut to",
+       {"nul", form80 + "X", "0", "OUT"}, 255,
        "Form name too long: " + (form80 + "X").substr(0, 50) + "\n", "OUT"},
       {"a form name whose candidate would be cut", {"nul", bare77, "0", "OUT"}, 255,
        "Form name too long: " + bare77.substr(0, 50) + "\n", "OUT"},
       {"a strings file name one too long", {strings80 + "X", "1", "0", "OUT"}, 255,
        "Strings file name too long: " + (strings80 + "X").substr(0, 50) + "\n", "OUT"},
-      {"a strings file name that fits", {strings80, "1", "0", "OUT"}, 0, "", nullptr},
-      {"Outdev with |", {"nul", "1", "0", "A|B"}, 255, "Can't open >A|B< as Outdev: Invalid argument.\n", "A|B"},
-      {"Outdev with <", {"nul", "1", "0", "A<B"}, 255, "Can't open >A<B< as Outdev: Invalid argument.\n", "A<B"},
-      {"Outdev with a quote", {"nul", "1", "0", "A\"B"}, 255, "Can't open >A\"B< as Outdev: Invalid argument.\n",
-       "A\"B"},
-      {"Outdev with a tab", {"nul", "1", "0", "A\tB"}, 255, "Can't open >A\tB< as Outdev: Invalid argument.\n",
-       "A\tB"},
-      {"a spill name with >", {"J>B.STR", "1", "0", "OUT"}, 255, "Can't open ebuffer disk file >J>B.ST$<: Invalid argument.\n", "J>B.ST$"},
+      {"a strings file name that fits", {strings80, "1", "0", "OUT"}, 0, "", ""},
+      {"a spill name with >", {"J>B.STR", "1", "0", "OUT"}, 255,
+       "Can't open ebuffer disk file >J>B.ST$<: Invalid argument.\n", "J>B.ST$"},
   };
+  for (const std::string outdev : {"A|B", "A<B", "A\"B", "A\tB"})
+    cases.push_back({"Outdev " + outdev, {"nul", "1", "0", outdev}, 255,
+                     "Can't open >" + outdev + "< as Outdev: Invalid argument.\n", outdev});
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     TempDir dir;
@@ -351,7 +341,7 @@ TEST(Names, ThatDoNotFitOrThatDosRefusesAreRefusedNotCut) {
     auto r = run_program(bin("kerv-8ii"), c.args, dir.path());
     EXPECT_EQ(r.exit_code, c.code) << r.err;
     EXPECT_EQ(r.err, c.message);
-    if (c.not_created) {
+    if (!c.not_created.empty()) {
       EXPECT_FALSE(dir.exists(c.not_created));
     }
     if (c.code == 0) {

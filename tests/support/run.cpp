@@ -206,11 +206,20 @@ void TempDir::write(const std::string& name, const std::string& bytes) const {
 std::string TempDir::read(const std::string& name) const { return read_file(file(name)); }
 bool TempDir::exists(const std::string& name) const { return access(file(name).c_str(), F_OK) == 0; }
 
-std::vector<std::string> TempDir::list() const {
+std::vector<std::string> TempDir::list() const { return list_dir(path_); }
+
+std::vector<std::string> list_dir(const std::string& path) {
   std::vector<std::string> names;
-  for (auto& p : std::filesystem::directory_iterator(path_)) names.push_back(p.path().filename());
+  for (auto& p : std::filesystem::directory_iterator(path)) names.push_back(p.path().filename());
   std::sort(names.begin(), names.end());
   return names;
+}
+
+std::vector<std::string> spill_files(const TempDir& dir) {
+  std::vector<std::string> found;
+  for (auto& n : dir.list())
+    if (n.find('$') != std::string::npos || n.find(".TMP") != std::string::npos) found.push_back(n);
+  return found;
 }
 
 std::string read_file(const std::string& path) {

@@ -55,6 +55,11 @@ class TempDir {
   std::string path_;
 };
 
+// The names in a directory, sorted.
+std::vector<std::string> list_dir(const std::string& path);
+// The names in dir that look like spill files (a '$' or .TMP in them).
+std::vector<std::string> spill_files(const TempDir& dir);
+
 std::string read_file(const std::string& path);
 void write_file(const std::string& path, const std::string& bytes);
 
