@@ -62,8 +62,14 @@ std::uint8_t ebuffer_get(Engine& e, std::uint32_t position);
 void ebuffer_close(Engine& e);
 // Fetches n bytes from the position on, as n calls of ebuffer_get would.
 void ebuffer_read(Engine& e, std::uint32_t position, std::uint8_t* dst, std::size_t n);
-// Stores bytes at ebuffer_end and advances it.
+// Stores bytes at ebuffer_end and advances it. Bytes beyond the store's last position are
+// a fatal error.
 void ebuffer_append(Engine& e, const char* bytes, std::size_t n);
+// Ends the run with the same fatal error now when n more bytes would not fit.
+void ebuffer_reserve(Engine& e, std::uint64_t n);
+// Whether the last component of a DOS name has the form of a spill file name: ending in
+// '$', KERV.TMP or KERVnnnn.TMP (any case).
+bool is_spill_name(const char* dos_name);
 
 // The request in paragraphs from the value of EBUFRAM (null: unset).
 std::uint16_t ebufram_paragraphs(const char* value);
