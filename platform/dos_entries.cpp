@@ -1,7 +1,6 @@
 #include "platform/dos_entries.h"
 
 #include <dirent.h>
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -10,6 +9,7 @@
 #include <ctime>
 
 #include "platform/dos_fs.h"
+#include "platform/files.h"
 
 namespace orba {
 
@@ -162,12 +162,11 @@ std::vector<DosEntry> find_entries(std::string_view dos_path, std::uint8_t searc
 bool can_open_for_reading(std::string_view dos_path) {
   HostPath p = resolve_existing(dos_path);
   if (!p.ok()) return false;
-  int fd = ::open(p.path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  FileKind found;
+  const int fd = open_regular_file(p.path, found);
   if (fd < 0) return false;
-  struct stat st;
-  bool file = fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
   ::close(fd);
-  return file;
+  return true;
 }
 
 }  // namespace orba

@@ -25,8 +25,9 @@ FileKind kind_of(const struct stat& st) {
 int open_regular_file(const std::string& host_path, FileKind& found) {
   found = FileKind::None;
   struct stat st;
-  // O_NONBLOCK: opening a FIFO without a writer, or a device, does not wait.
-  int fd = ::open(host_path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  // O_NONBLOCK: opening a FIFO without a writer, or a device, does not wait; O_NOCTTY: a
+  // terminal opened here never becomes the controlling one.
+  int fd = ::open(host_path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
   if (fd < 0) {
     const int err = errno;
     if (::stat(host_path.c_str(), &st) == 0) found = kind_of(st);

@@ -84,8 +84,8 @@ void Composer::paper(Paper p) {
 void Composer::reset() {
   if (marked_) eject();
   x = y = 0;
-  hmi = 30;
-  vmi = 50;
+  hmi = kOwnFontHmi;
+  vmi = kOwnFontVmi;
   fixed_mode = false;
   physical_ = download_ = -1;
   paper(Paper::letter);

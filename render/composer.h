@@ -35,7 +35,7 @@ class Composer {
 
   // The cursor in dots from the printer's origin, and the spacing, as the decoders set them.
   double x = 0, y = 0;
-  double hmi = 30, vmi = 50;
+  double hmi = kOwnFontHmi, vmi = kOwnFontVmi;
   bool fixed_mode = false;  // Canon: every character advances by the HMI
 
   // The byte s[i], which begins no sequence: CR, LF, FF, a character to print, or a control

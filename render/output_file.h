@@ -18,6 +18,8 @@ class OutputFile {
   // Puts the file in place; false, with the reason, when writing or renaming failed.
   bool commit(std::string& error);
   const std::string& path() const { return path_; }
+  // The errno of the first write that failed, 0 when none did.
+  int write_error() const { return write_errno_; }
 
  private:
   std::string path_, temp_;

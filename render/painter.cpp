@@ -4,9 +4,11 @@
 #include <cairo-pdf.h>
 #include <cairo.h>
 #include <fontconfig/fontconfig.h>
+#include <png.h>
 
 #include <array>
 #include <cmath>
+#include <cstring>
 #include <memory>
 #include <optional>
 
@@ -52,12 +54,12 @@ class FaceBook {
   FaceBook(const FaceBook&) = delete;
   FaceBook& operator=(const FaceBook&) = delete;
 
-  // The face of a physical font; -1, the printer's own font, is a fixed-pitch face of 30 dots.
+  // The face of a physical font; -1 is the printer's own fixed-pitch font.
   const Face& face(int physical) {
     std::optional<Face>& slot = faces_[static_cast<std::size_t>(physical + 1)];
     if (!slot) {
       if (physical < 0) {
-        slot = make(false, false, false, 1, nullptr, 30);
+        slot = make(false, false, false, 1, nullptr, kOwnFontHmi);
       } else {
         const PrinterFont& f = build_.fonts[static_cast<std::size_t>(physical)];
         slot = make(f.proportional, f.bold, f.italic, f.x_scale, f.widths, f.default_hmi);
@@ -208,6 +210,44 @@ cairo_status_t to_file(void* closure, const unsigned char* data, unsigned int le
                                                                  : CAIRO_STATUS_WRITE_ERROR;
 }
 
+// A page image as an 8-bit gray PNG (every mark is black, white or gray, so one channel
+// holds it all), with the cheap filter and compression that white pages need: a third of the
+// bytes of RGB, and written several times faster than the general writer.
+void png_to_file(png_structp png, png_bytep data, png_size_t n) {
+  static_cast<OutputFile*>(png_get_io_ptr(png))->write(data, n);
+}
+void png_flush(png_structp) {}
+
+bool write_gray_png(cairo_surface_t* s, OutputFile& file) {
+  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+  png_infop info = png ? png_create_info_struct(png) : nullptr;
+  const int w = cairo_image_surface_get_width(s), h = cairo_image_surface_get_height(s);
+  std::vector<png_byte> row(static_cast<std::size_t>(w));
+  bool ok = info != nullptr;
+  if (ok && setjmp(png_jmpbuf(png)) == 0) {
+    png_set_write_fn(png, &file, png_to_file, png_flush);
+    png_set_IHDR(png, info, static_cast<png_uint_32>(w), static_cast<png_uint_32>(h), 8,
+                 PNG_COLOR_TYPE_GRAY, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+                 PNG_FILTER_TYPE_DEFAULT);
+    png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_SUB);
+    png_set_compression_level(png, 3);
+    png_write_info(png, info);
+    cairo_surface_flush(s);
+    const unsigned char* data = cairo_image_surface_get_data(s);
+    const int stride = cairo_image_surface_get_stride(s);
+    for (int y = 0; y < h; ++y) {
+      const auto* px = reinterpret_cast<const std::uint32_t*>(data + y * stride);
+      for (int x = 0; x < w; ++x) row[static_cast<std::size_t>(x)] = static_cast<png_byte>(px[x] & 0xFF);
+      png_write_row(png, row.data());
+    }
+    png_write_end(png, nullptr);
+  } else {
+    ok = false;
+  }
+  png_destroy_write_struct(&png, info ? &info : nullptr);
+  return ok;
+}
+
 bool finish(OutputFile& file, cairo_status_t status, std::string& error) {
   if (status != CAIRO_STATUS_SUCCESS && status != CAIRO_STATUS_WRITE_ERROR) {
     error = file.path() + ": " + cairo_status_to_string(status);
@@ -263,7 +303,13 @@ bool write_pngs(const DisplayList& list, const RenderBuild& build, int dpi,
     cairo_destroy(cr);
     OutputFile file(base + "-" + std::to_string(i + 1) + ".png");
     bool ok = file.open(error);
-    if (ok) ok = finish(file, cairo_surface_write_to_png_stream(s, to_file, &file), error);
+    if (ok && !write_gray_png(s, file)) {
+      error = file.path() + ": " +
+              (file.write_error() ? std::strerror(file.write_error()) : "the image cannot be encoded");
+      ok = false;
+    } else if (ok) {
+      ok = file.commit(error);
+    }
     cairo_surface_destroy(s);
     if (!ok) return false;
     written.push_back(file.path());
