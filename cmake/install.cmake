@@ -21,4 +21,11 @@ endforeach()
 install(TARGETS orba-unzip RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 install(FILES ${PROJECT_SOURCE_DIR}/docs/orba-unzip.1 DESTINATION ${ORBA_MAN1_DIR})
 
+# The previewer: KERV output as the printer prints it.
+install(TARGETS orba-render RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+install(FILES ${PROJECT_SOURCE_DIR}/docs/orba-render.1 DESTINATION ${ORBA_MAN1_DIR})
+
 install(FILES ${PROJECT_SOURCE_DIR}/docs/forms.md DESTINATION ${CMAKE_INSTALL_DOCDIR})
+
+install(TARGETS orba-install RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+install(FILES ${PROJECT_SOURCE_DIR}/docs/orba-install.1 DESTINATION ${ORBA_MAN1_DIR})

@@ -32,6 +32,7 @@ struct RunState {
   std::int16_t page_start_vpos = 0;
   std::uint16_t page_start_hpos = 0;
   std::unique_ptr<orba::OutputStream> outdev;
+  bool stdout_closed = false;  // standard output was closed when the process started
   std::string forms_tried;  // the names find_form tried last, for the no-form line
   bool ending = false;  // end_run has begun: a failure now cannot start another end
 };

@@ -61,6 +61,8 @@ STRINGS_EDGES = (b"X\r\n\r\nYZ\r\n" + b"A" * 300 + b"\r\nlf\nonly\n\x1aafter\r\n
 WIDE_WRAP = lines(".HMI(0)", ".AUTO_CRLF_OFF", ".WRAP_ON", *(["word " * 50] * 6), ".HMI(24)",
                   ".CRLF", ".COMMA(12,2)", ".COMMA(13,0)", ".TXTNUM(13)", ".FIELD(14)")
 
+KVF_X = b"KVF\x1a1\0\0.FIELD(0)\r\nx\r\n"
+
 READY_HP2 = b"\x1bE\x1b&l0O\x1b*p300x300YPrinter-ready\r\n\x0c"
 
 
@@ -100,6 +102,19 @@ def corpus():
             + body("graphics_hp2"),
             "commands": bytes([0 | 5 << 4, 1 << 2 | 2 << 5]) + read("examples", "INVOICE.STR")
             + SEP + COMMANDS + SEP,
+        },
+        # Outdev name, strings file name, EBUFRAM, SCANTO, FG1.KVF whole, JOB.STR.
+        "settings": {
+            "plain": SEP.join([b"OUT", b"JOB.STR", b"0", b"26",
+                               read("examples", "INVOICE.KVF"), read("examples", "INVOICE.STR")]),
+            "own_spill": SEP.join([b"job.st$", b"JOB.STR", b"1", b"26", KVF_X, b"v\r\n"]),
+            "kerv_tmp": SEP.join([b"KERV.TMP", b"nul", b"64", b"26", KVF_X]),
+            "scanto": SEP.join([b"CON", b"Z:JOB.STR", b"2048", b"255",
+                                b"KVF\xff1\0\0" + COMMANDS]),
+            "refused": SEP.join([b"A|B", b"J>B.STR", b"abc", b"x", KVF_X]),
+            "long": SEP.join([b"O" * 70, b"S" * 78 + b".STR", b"65535", b"300", KVF_X]),
+            "dirs": SEP.join([b"..\\OUT", b"C:\\JOB.STR", b"-1", b"-230", KVF_X]),
+            "unset": SEP.join([b"NUL", b"JOB.STR"]),
         },
         # Page lengths, widows, orphans, padding and text settings, version; the records.
         "addendum": {

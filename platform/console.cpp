@@ -5,6 +5,7 @@
 #include <string>
 
 #include "platform/console_terminal.h"
+#include "platform/screen.h"
 
 namespace orba {
 
@@ -23,6 +24,20 @@ std::optional<DisplayKind> display_setting() {
 }
 
 }  // namespace
+
+// Through the cursor, for consoles that keep no cells of their own (test wrappers).
+void Console::put_cells(int row, int col, const Cell* cells, int n) {
+  int r0, c0;
+  get_cursor(r0, c0);
+  for (int i = 0; i < n && row * kScreenCols + col + i < ScreenModel::kCells; ++i) {
+    int at = row * kScreenCols + col + i;
+    set_cursor(at / kScreenCols, at % kScreenCols);
+    set_attribute(cells[i].attr);
+    char ch = static_cast<char>(cells[i].ch);
+    write(std::string_view(&ch, 1));
+  }
+  set_cursor(r0, c0);
+}
 
 std::unique_ptr<Console> open_console(ConsoleUse use) {
   std::optional<DisplayKind> display = display_setting();

@@ -8,6 +8,8 @@
 
 namespace orba {
 
+struct Cell;
+
 constexpr int kScreenRows = 25;
 constexpr int kScreenCols = 80;
 
@@ -51,6 +53,10 @@ class Console {
   // Byte 7 sounds the bell instead of being shown.
   virtual void write(std::string_view text) = 0;
   virtual void set_attribute(std::uint8_t attr) = 0;
+  // Stores n cells from the given cell on, as display memory takes them: every byte is a
+  // character (7 included), the cursor and the current attribute stay. Cells that would go
+  // past the last one are dropped.
+  virtual void put_cells(int row, int col, const Cell* cells, int n);
   virtual std::uint8_t cell_char(int row, int col) const = 0;
   virtual std::uint8_t cell_attr(int row, int col) const = 0;
 
@@ -70,13 +76,27 @@ class Console {
 
   // Puts the terminal back as it was found; called on every way out. Safe to call twice.
   virtual void restore() = 0;
+  // Lends the terminal to another program while it runs: its own modes (echo, line
+  // editing), the cursor shown at the start of the last row, the screen as it stands.
+  // take_back resumes; what the program wrote is not known, so every cell is drawn again
+  // when it is next written, changed or not. Nothing to do headless.
+  virtual void hand_over() {}
+  virtual void take_back() {}
   virtual bool headless() const = 0;
   virtual DisplayKind display_kind() const { return DisplayKind::Colour; }
+  // The terminal's size in lines and columns; false when there is no terminal (headless).
+  virtual bool terminal_size(int& rows, int& cols) const {
+    (void)rows;
+    (void)cols;
+    return false;
+  }
 };
 
 // Opens the console from the environment: ORBA_CONSOLE=headless, or no /dev/tty, gives headless.
 // So does a terminal that cannot be used: the process is not in its foreground, or TERM has no
 // cursor addressing. A terminal console puts the terminal back on the signals of signals.h.
+// The full screen takes the terminal over (alternate screen, cursor hidden) at its first
+// write, so a program can look at terminal_size first and leave the terminal untouched.
 std::unique_ptr<Console> open_console(ConsoleUse use);
 
 // A headless console driven by the given settings (for tests); empty strings mean unset.

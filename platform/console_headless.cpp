@@ -1,5 +1,5 @@
 // The headless console: the screen only in memory, keys from a script (ORBA_KEYS), the screen
-// logged to a file before every wait (ORBA_SCREEN_LOG).
+// logged to a file before every wait for a key and once at the end (ORBA_SCREEN_LOG).
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -33,14 +33,18 @@ class HeadlessConsole : public Console {
   void set_cursor(int row, int col) override { screen_.set_cursor(row, col); }
   void write(std::string_view text) override { bells_ += screen_.write(text).bells; }
   void set_attribute(std::uint8_t attr) override { screen_.set_attribute(attr); }
+  void put_cells(int row, int col, const Cell* cells, int n) override {
+    screen_.put(row * kScreenCols + col, cells, n);
+  }
   std::uint8_t cell_char(int row, int col) const override { return screen_.at(row, col).ch; }
   std::uint8_t cell_attr(int row, int col) const override { return screen_.at(row, col).attr; }
 
   // Only keys typed ahead are waiting before the program asks.
   bool key_waiting() override { return next_ < keys_.size() && keys_[next_].ahead; }
 
+  // A key typed ahead is already waiting: reading it is no wait and takes no snapshot.
   std::uint16_t read_key(KeyWait why) override {
-    log_screen();
+    if (!key_waiting()) log_screen();
     if (next_ < keys_.size()) return keys_[next_++].code;
     switch (why) {
       case KeyWait::Acknowledge:

@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bitset>
 #include <cerrno>
 #include <ctime>
 #include <deque>
@@ -39,18 +40,12 @@ class TerminalConsole : public Console {
   TerminalConsole(int fd, ConsoleUse use, const termios& saved, const TermCaps& caps,
                   DisplayKind display)
       : fd_(fd), use_(use), saved_(saved), caps_(caps), display_(display) {
-    termios raw = saved_;
-    raw.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO);  // ISIG stays: Ctrl-C interrupts
-    raw.c_cc[VMIN] = 1;
-    raw.c_cc[VTIME] = 0;
-    std::string reset = caps_.sgr0;
-    if (use_ == ConsoleUse::FullScreen) reset += caps_.cnorm + caps_.rmcup;
-    set_terminal_restore(fd_, saved_, reset.data(), reset.size());
-    tcsetattr(fd_, TCSANOW, &raw);  // TCSANOW keeps keys typed before the start
-    if (use_ == ConsoleUse::FullScreen) {
-      emit(caps_.smcup + caps_.civis + caps_.sgr0 + caps_.clear);
-      shown_.fill(Cell{});
-    }
+    raw_ = saved_;
+    raw_.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO);  // ISIG stays: Ctrl-C interrupts
+    raw_.c_cc[VMIN] = 1;
+    raw_.c_cc[VTIME] = 0;
+    set_terminal_restore(fd_, saved_, caps_.sgr0.data(), caps_.sgr0.size());
+    tcsetattr(fd_, TCSANOW, &raw_);  // TCSANOW keeps keys typed before the start
   }
 
   ~TerminalConsole() override {
@@ -67,11 +62,11 @@ class TerminalConsole : public Console {
 
   void write(std::string_view text) override {
     ScreenModel::Written w = screen_.write(text);
-    if (use_ == ConsoleUse::MessageRow)
-      draw_message_row(w);
-    else
-      present(w.first, w.last);
+    show(w);
     for (int i = 0; i < w.bells; ++i) bell();
+  }
+  void put_cells(int row, int col, const Cell* cells, int n) override {
+    show(screen_.put(row * kScreenCols + col, cells, n));
   }
 
   bool key_waiting() override {
@@ -115,18 +110,51 @@ class TerminalConsole : public Console {
 
   void restore() override {
     if (restored_) return;
-    std::string reset = caps_.sgr0;
-    if (use_ == ConsoleUse::FullScreen) reset += caps_.cnorm + caps_.rmcup;
-    emit(reset);
+    emit(reset_sequence());
     restored_ = true;
     ended_ = true;
     tcsetattr(fd_, TCSANOW, &saved_);
     clear_terminal_restore();
   }
+  void hand_over() override {
+    if (restored_) return;
+    std::string lend = caps_.sgr0;
+    if (full_screen_started_) lend += move_to(kScreenRows - 1, 0) + caps_.cnorm;
+    emit(lend);
+    tcsetattr(fd_, TCSANOW, &saved_);
+  }
+  void take_back() override {
+    if (restored_) return;
+    tcsetattr(fd_, TCSANOW, &raw_);
+    if (full_screen_started_) emit(caps_.civis + caps_.sgr0);
+    stale_.set();
+  }
+
   bool headless() const override { return false; }
   DisplayKind display_kind() const override { return display_; }
+  bool terminal_size(int& rows, int& cols) const override {
+    size(rows, cols);
+    return true;
+  }
 
  private:
+  // What puts the terminal's display back: attributes, and once the full screen has been
+  // taken over, the cursor and the normal screen.
+  std::string reset_sequence() const {
+    std::string reset = caps_.sgr0;
+    if (full_screen_started_) reset += caps_.cnorm + caps_.rmcup;
+    return reset;
+  }
+
+  // The full screen's first write takes the terminal over: alternate screen, cursor hidden.
+  void start_full_screen() {
+    full_screen_started_ = true;
+    std::string reset = reset_sequence();
+    set_terminal_restore(fd_, saved_, reset.data(), reset.size());
+    emit(caps_.smcup + caps_.civis + caps_.sgr0 + caps_.clear);
+    shown_.fill(Cell{});
+  }
+
   void emit(const std::string& s) {
     std::size_t done = 0;
     while (done < s.size()) {
@@ -159,6 +187,13 @@ class TerminalConsole : public Console {
   }
 
   std::string move_to(int row, int col) const { return term_param(caps_.cup, row, col); }
+
+  void show(const ScreenModel::Written& w) {
+    if (use_ == ConsoleUse::MessageRow)
+      draw_message_row(w);
+    else
+      present(w.first, w.last);
+  }
 
   // Whether the terminal's cell can be written without scrolling or wrapping the screen.
   bool drawable(int row, int col, int rows, int cols) const {
@@ -220,6 +255,7 @@ class TerminalConsole : public Console {
 
   void present(int first, int last) {
     if (restored_) return;
+    if (!full_screen_started_) start_full_screen();
     int rows, cols;
     size(rows, cols);
     std::string out;
@@ -227,10 +263,11 @@ class TerminalConsole : public Console {
     int last_attr = -1;
     for (int i = std::max(first, 0); i <= last && i < ScreenModel::kCells; ++i) {
       const Cell& c = screen_.at(i);
-      if (c == shown_[i]) continue;
+      if (c == shown_[i] && !stale_[i]) continue;
       int row = i / kScreenCols, col = i % kScreenCols;
       if (!drawable(row, col, rows, cols)) continue;
       shown_[i] = c;
+      stale_[i] = false;
       if (at != i) out += move_to(row, col);
       bool hidden = false;
       std::string m = modes(c.attr, hidden);
@@ -273,12 +310,15 @@ class TerminalConsole : public Console {
   int fd_;
   ConsoleUse use_;
   termios saved_;
+  termios raw_;
   TermCaps caps_;
   DisplayKind display_;
   ScreenModel screen_;
   std::array<Cell, ScreenModel::kCells> shown_{};
+  std::bitset<ScreenModel::kCells> stale_;  // what the terminal shows there is not known
   KeyDecoder decoder_;
   std::deque<std::uint16_t> keys_;
+  bool full_screen_started_ = false;
   bool ended_ = false;  // no more keys will come (terminal gone, or restored)
   bool restored_ = false;
   bool exhausted_ = false;

@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "platform/dos_fs.h"
-
-extern char** environ;
+#include "platform/files.h"
+#include "platform/programs.h"
 
 namespace orba {
 
@@ -58,8 +58,10 @@ bool write_all(int fd, const char* p, std::size_t n, int& err) {
 class FdStream : public OutputStream {
  public:
   // fd: the host file; owned: closed by close(); child: the command reading a pipe, or 0.
-  FdStream(int fd, bool owned, bool expose_fd, pid_t child)
-      : fd_(fd), owned_(owned), expose_fd_(expose_fd), child_(child) {
+  // lock_fd: the regular file to lock (owned when it is not fd), or -1; name: its host path,
+  // empty for standard output.
+  FdStream(int fd, bool owned, int lock_fd, pid_t child, std::string name = {})
+      : fd_(fd), owned_(owned), lock_fd_(lock_fd), child_(child), name_(std::move(name)) {
     buf_.reserve(kBufferSize);
   }
   ~FdStream() override { close(); }
@@ -90,6 +92,9 @@ class FdStream : public OutputStream {
       error_ = errno;
       ok = false;
     }
+    // The lock goes with the last byte written, not before.
+    if (lock_fd_ >= 0 && lock_fd_ != fd_) ::close(lock_fd_);
+    lock_fd_ = -1;
     if (child_ > 0) {
       int status = 0;
       pid_t r;
@@ -105,7 +110,10 @@ class FdStream : public OutputStream {
   }
 
   int error() const override { return error_; }
-  int fd() const override { return expose_fd_ ? fd_ : -1; }
+  int fd() const override { return closed_ ? -1 : lock_fd_; }
+  bool still_named() const override {
+    return name_.empty() || lock_fd_ < 0 || names_file(name_, lock_fd_);
+  }
 
  private:
   bool fail(int err) {
@@ -115,20 +123,41 @@ class FdStream : public OutputStream {
 
   int fd_;
   bool owned_;
-  bool expose_fd_;
+  int lock_fd_;
   pid_t child_;
+  std::string name_;
   bool closed_ = false;
   int error_ = 0;
   std::vector<char> buf_;
 };
 
-std::unique_ptr<OutputStream> open_file(const std::string& path, std::string& why) {
-  int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0666);
+// A file named by a DOS path is never opened through a link (it may be a file of our own
+// creation, in a directory others can write to); a device's setting is followed, as
+// device paths often are links.
+std::unique_ptr<OutputStream> open_file(const std::string& path, bool follow, std::string& why) {
+  int fd = ::open(path.c_str(),
+                  O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | (follow ? 0 : O_NOFOLLOW), 0666);
   if (fd < 0) {
     why = std::strerror(errno);
     return nullptr;
   }
-  return std::make_unique<FdStream>(fd, true, true, 0);
+  const int lock_fd = is_regular(fd) ? fd : -1;
+  return std::make_unique<FdStream>(fd, true, lock_fd, 0, follow ? std::string() : path);
+}
+
+// Standard output. When it is a regular file it is locked as an Outdev file is, through a
+// description of our own: runs started with one shared description would all hold a lock
+// taken on it.
+std::unique_ptr<OutputStream> open_standard_output() {
+  int lock_fd = -1;
+  if (is_regular(1)) {
+    lock_fd = ::open("/proc/self/fd/1", O_RDONLY | O_CLOEXEC);
+    if (lock_fd < 0 || !same_file(lock_fd, 1)) {
+      if (lock_fd >= 0) ::close(lock_fd);
+      lock_fd = 1;
+    }
+  }
+  return std::make_unique<FdStream>(1, false, lock_fd, 0);
 }
 
 // Starts /bin/sh -c command with its standard input on a pipe.
@@ -141,27 +170,16 @@ std::unique_ptr<OutputStream> open_pipe(const std::string& command, std::string&
   posix_spawn_file_actions_t fa;
   posix_spawn_file_actions_init(&fa);
   posix_spawn_file_actions_adddup2(&fa, p[0], 0);
-  posix_spawnattr_t attr;
-  posix_spawnattr_init(&attr);
-  sigset_t none, def;
-  sigemptyset(&none);
-  sigemptyset(&def);
-  sigaddset(&def, SIGPIPE);
-  posix_spawnattr_setsigmask(&attr, &none);
-  posix_spawnattr_setsigdefault(&attr, &def);
-  posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
-  const char* argv[] = {"sh", "-c", command.c_str(), nullptr};
   pid_t pid;
-  int rc = posix_spawn(&pid, "/bin/sh", &fa, &attr, const_cast<char**>(argv), environ);
+  int rc = start_program("/bin/sh", {"sh", "-c", command}, &fa, {}, pid);
   posix_spawn_file_actions_destroy(&fa);
-  posix_spawnattr_destroy(&attr);
   ::close(p[0]);
   if (rc != 0) {
     ::close(p[1]);
     why = std::string("/bin/sh: ") + std::strerror(rc);
     return nullptr;
   }
-  return std::make_unique<FdStream>(p[1], true, false, pid);
+  return std::make_unique<FdStream>(p[1], true, -1, pid);
 }
 
 }  // namespace
@@ -184,8 +202,8 @@ std::string device_name(std::string_view dos_name) {
 
 std::unique_ptr<OutputStream> open_output(std::string_view dos_name, std::string& why) {
   std::string dev = device_name(dos_name);
-  if (dev == "CON") return std::make_unique<FdStream>(1, false, false, 0);
-  if (dev == "NUL") return open_file("/dev/null", why);
+  if (dev == "CON") return open_standard_output();
+  if (dev == "NUL") return open_file("/dev/null", true, why);
   if (!dev.empty()) {
     std::string var = "ORBA_" + dev;
     const char* setting = std::getenv(var.c_str());
@@ -200,16 +218,16 @@ std::unique_ptr<OutputStream> open_output(std::string_view dos_name, std::string
       }
       return open_pipe(setting + 1, why);
     }
-    auto stream = open_file(setting, why);
+    auto stream = open_file(setting, true, why);
     if (!stream) why += " (" + var + ")";
     return stream;
   }
   HostPath p = resolve_for_create(dos_name);
   if (!p.ok()) {
-    why = std::strerror(host_error(p.error));
+    why = std::strerror(host_error(p));
     return nullptr;
   }
-  return open_file(p.path, why);
+  return open_file(p.path, false, why);
 }
 
 }  // namespace orba

@@ -17,15 +17,20 @@ class OutputStream {
   // Flushes and closes; for a pipe, waits for the command and fails when it failed.
   virtual bool close() = 0;
   virtual int error() const = 0;
-  // The host file behind the stream, -1 for none (used to lock a regular file).
+  // The regular file behind the stream, to lock while writing (an Outdev file, or standard
+  // output redirected to one); -1 for none.
   virtual int fd() const = 0;
+  // Whether the name the stream was opened under still stands for that file (a stream
+  // without a name: true).
+  virtual bool still_named() const { return true; }
 };
 
 // Device name without colon or extension, upper case ("LPT1"), or empty when the name is no device.
 std::string device_name(std::string_view dos_name);
 
 // Opens a device or file for output. On failure returns null and sets why: the reason, in
-// the system's words (the name itself is not repeated).
+// the system's words (the name itself is not repeated). A file named by a DOS path is not
+// opened through a symbolic link.
 std::unique_ptr<OutputStream> open_output(std::string_view dos_name, std::string& why);
 
 }  // namespace orba

@@ -124,10 +124,54 @@ HostPath fail(int code) {
   return HostPath{{}, code};
 }
 
+// Characters DOS refuses in a name: control characters and | < > ".
+bool bad_name_character(char c) {
+  const auto u = static_cast<unsigned char>(c);
+  return u < 0x20 || u == 0x7F || c == '|' || c == '<' || c == '>' || c == '"';
+}
+
+// The path with every link followed, or empty when it leads nowhere.
+std::string real_path(const std::string& path) {
+  char* real = realpath(path.c_str(), nullptr);
+  if (!real) return {};
+  std::string r = real;
+  std::free(real);
+  return r;
+}
+
+// The '..' rule holds for names only; a link may still lead out of the drive. Checked on the
+// path found: the directory a new file goes into, and whatever an existing name leads to.
+HostPath within_root(const std::string& root, std::string path, bool create) {
+  std::vector<std::string> parts;
+  if (create) {
+    const std::string dir = real_path(path.substr(0, path.find_last_of('/') + 1));
+    if (dir.empty() || !components_below(root, dir, parts)) return fail(doserr::kPathNotFound);
+    // A link at the name is never opened by a creator; one that leads out is refused here.
+    const std::string target = real_path(path);
+    if (!target.empty() && !components_below(root, target, parts))
+      return fail(doserr::kPathNotFound);
+    return HostPath{std::move(path), doserr::kNone};
+  }
+  const std::string target = real_path(path);
+  if (target.empty()) return fail(errno == ENOENT ? doserr::kFileNotFound : dos_error(errno));
+  if (!components_below(root, target, parts)) return fail(doserr::kPathNotFound);
+  return HostPath{std::move(path), doserr::kNone};
+}
+
+// The host tree (root "/") has nothing outside it.
+HostPath found_path(const std::string& root, std::string path, bool create) {
+  if (root == "/") return HostPath{std::move(path), doserr::kNone};
+  return within_root(root, std::move(path), create);
+}
+
 HostPath resolve(std::string_view dos_path, bool create) {
   dos_path = dos_path.substr(0, dos_path.find('\0'));
   if (!device_name(dos_path).empty())
     return fail(create ? doserr::kAccessDenied : doserr::kFileNotFound);
+  if (create) {
+    for (char c : dos_path)
+      if (bad_name_character(c)) return HostPath{{}, doserr::kPathNotFound, EINVAL};
+  }
 
   std::string root;
   std::vector<std::string> stack;
@@ -190,7 +234,7 @@ HostPath resolve(std::string_view dos_path, bool create) {
       if (!create) return fail(doserr::kFileNotFound);
       for (char& c : name) c = upper(c);
       stack.push_back(name);
-      return HostPath{join(root, stack), doserr::kNone};
+      return found_path(root, join(root, stack), create);
     }
     stack.push_back(found);
     if (create) {
@@ -198,11 +242,11 @@ HostPath resolve(std::string_view dos_path, bool create) {
       std::string p = join(root, stack);
       if (stat(p.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) return fail(doserr::kAccessDenied);
     }
-    return HostPath{join(root, stack), doserr::kNone};
+    return found_path(root, join(root, stack), create);
   }
   // No name at the end: a directory, which can be looked at but not created as a file.
   if (create) return fail(doserr::kPathNotFound);
-  return HostPath{join(root, stack), doserr::kNone};
+  return found_path(root, join(root, stack), create);
 }
 
 }  // namespace
@@ -218,6 +262,10 @@ int host_error(int code) {
   for (const ErrnoCode& e : kErrnoCodes)
     if (e.code == code && e.err != 0) return e.err;
   return ENODEV;  // an invalid drive, and codes no host error gives
+}
+
+int host_error(const HostPath& failed) {
+  return failed.reason != 0 ? failed.reason : host_error(failed.error);
 }
 
 HostPath resolve_existing(std::string_view dos_path) {

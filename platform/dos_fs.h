@@ -20,22 +20,27 @@ constexpr int kInvalidDrive = 15;
 struct HostPath {
   std::string path;  // the host path, valid when error == 0
   int error = doserr::kNone;
+  int reason = 0;  // an errno saying more than the DOS code (a refused name: EINVAL), or 0
   bool ok() const { return error == doserr::kNone; }
 };
 
 // An existing file or directory named by a DOS path.
 // Errors: 2 no such last component, 3 a directory on the way is missing, the drive has no
-// mapping (as DOS answers a file call on an invalid drive) or '..' would leave the root.
-// A device name (CON, NUL, LPT1...) is no file: 2.
+// mapping (as DOS answers a file call on an invalid drive), or '..' or a symbolic link would
+// leave the drive's root. A device name (CON, NUL, LPT1...) is no file: 2.
 HostPath resolve_existing(std::string_view dos_path);
 // Where to create (or overwrite) the file named by a DOS path: the directories must exist;
 // an existing entry is matched without regard to case, a new one gets the upper-case name.
-// Errors as above; an existing directory or a device name gives 5, a path without a name 3.
+// Errors as above; an existing directory or a device name gives 5, a path without a name 3,
+// and so does a name with a character DOS refuses (a control character, | < > ").
+// The caller opens the path without following a link at its end (files.h).
 HostPath resolve_for_create(std::string_view dos_path);
 // The DOS error code for an errno value.
 int dos_error(int err);
 // An errno value for a DOS error code, for the system's text of a reason (strerror).
 int host_error(int code);
+// The same for a failed resolution: its reason when it has one.
+int host_error(const HostPath& failed);
 
 // The host directory of drive X (any case), from ORBA_DRIVE_X; error 15 when the drive has
 // no mapping or its directory does not exist.

@@ -42,6 +42,19 @@ ScreenModel::Written ScreenModel::write(std::string_view text) {
   return w;
 }
 
+ScreenModel::Written ScreenModel::put(int index, const Cell* cells, int n) {
+  Written w;
+  w.first = index;
+  for (int i = 0; i < n; ++i) {
+    int at = index + i;
+    if (at < 0) continue;
+    if (at >= kCells) break;
+    cells_[at] = cells[i];
+    w.last = at;
+  }
+  return w;
+}
+
 const Cell& ScreenModel::at(int row, int col) const {
   return cells_[clamp_index(row, col)];
 }

@@ -35,6 +35,8 @@ class ScreenModel {
   // Stores the bytes from the cursor on, row after row; byte 7 takes no cell. Bytes that
   // would go past the last cell are dropped.
   Written write(std::string_view text);
+  // Stores n cells from the linear index on, leaving the cursor; cells past the last are dropped.
+  Written put(int index, const Cell* cells, int n);
   const Cell& at(int row, int col) const;
   const Cell& at(int index) const { return cells_[index]; }
 

@@ -12,7 +12,9 @@ namespace orba {
 
 namespace {
 
-constexpr int kSignals[] = {SIGINT, SIGTERM, SIGHUP};
+// Signals that would end the process without undoing anything (SIGQUIT is Ctrl-\ on a
+// terminal): each is an orderly end instead.
+constexpr int kSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGUSR1, SIGUSR2, SIGALRM};
 
 struct SignalState {
   bool installed = false;
@@ -56,7 +58,10 @@ class Blocked {
     for (int s : kSignals) {
       struct sigaction old {};
       sigaction(s, nullptr, &old);
-      if (old.sa_handler == SIG_IGN) continue;  // ignored by who started us (nohup): keep it so
+      // Only a signal at its default action is taken over: one ignored by who started us
+      // (nohup) stays ignored, and one with a handler of the process that runs us in-process
+      // (a fuzzer's SIGALRM watchdog) keeps it.
+      if ((old.sa_flags & SA_SIGINFO) != 0 || old.sa_handler != SIG_DFL) continue;
       struct sigaction sa {};
       sa.sa_handler = on_signal;
       sigfillset(&sa.sa_mask);

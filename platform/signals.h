@@ -1,5 +1,8 @@
-// The way out on SIGINT, SIGTERM and SIGHUP: the terminal is put back, one file that must not
-// outlive the run (the spill file) is removed, and the process ends with 128 + the signal.
+// The way out on SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGUSR1, SIGUSR2 and SIGALRM: the terminal
+// is put back, one file that must not outlive the run (the spill file) is removed, and the
+// process ends with 128 + the signal. A signal that is not at its default action when the
+// handlers are installed (ignored under nohup, or handled by a program that runs ours
+// in-process) is left as it is.
 #pragma once
 #include <termios.h>
 

@@ -39,9 +39,9 @@ int open_source(zip_source_t* src, zip_t*& za, zip_error_t& error) {
 
 int open_failure(int zip_error, std::string_view head, std::string_view tail, std::uint64_t size,
                  std::string& message) {
+  // Bytes already open that libzip does not take: no archive, unless memory ran out.
   int c = code_for_zip_error(zip_error);
-  if (c == code::kDamagedData || c == code::kBadArchive || c == code::kCannotWrite)
-    c = ends_early(head, tail, size) ? code::kEndsEarly : code::kBadArchive;
+  if (c != code::kNoMemory) c = ends_early(head, tail, size) ? code::kEndsEarly : code::kBadArchive;
   message = c == code::kEndsEarly ? "the archive ends early: its central directory is missing or cut"
                                   : zip_error_text(zip_error);
   return c;
@@ -137,8 +137,6 @@ int code_for_zip_error(int zip_error) {
   switch (zip_error) {
     case ZIP_ER_OK: return code::kDone;
     case ZIP_ER_MEMORY: return code::kNoMemory;
-    case ZIP_ER_OPEN:
-    case ZIP_ER_NOENT: return code::kNoArchive;
     case ZIP_ER_CRC:
     case ZIP_ER_ZLIB:
     case ZIP_ER_COMPRESSED_DATA:

@@ -186,7 +186,10 @@ int extract_directory(Unzip& u, const Entry& e) {
 
 }  // namespace
 
-Unzip::~Unzip() { close_dirs(*this); }
+Unzip::~Unzip() {
+  close_dirs(*this);
+  if (dest_fd >= 0) close(dest_fd);
+}
 
 void say(Unzip& u, const std::string& line) {
   if (!u.out) return;

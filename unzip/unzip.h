@@ -18,7 +18,7 @@ struct Unzip {
   std::vector<Entry> entries;
   std::uint64_t total_size = 0;
 
-  int dest_fd = -1;       // the directory extracted into
+  int dest_fd = -1;       // the directory extracted into; closed with the rest
   std::string dest_path;  // its absolute path: a signal removes a temporary file by it
   std::map<std::string, int> dirs;  // directories opened below it, by path
   std::vector<char> buffer;

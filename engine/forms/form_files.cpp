@@ -22,11 +22,22 @@ unsigned char kvf_marker() {
   return static_cast<unsigned char>(std::atoi(scanto) & 0xFF);
 }
 
+bool open_input(Engine& e, const char* name) {
+  orba::HostPath p = orba::resolve_existing(name);
+  if (!p.ok()) return false;
+  if (e.forms.file.open(p.path)) {
+    e.forms.file_name = name;
+    return true;
+  }
+  // Such a file would block the run, or never end.
+  if (e.forms.file.not_regular())
+    fatal_error(e, "Can't open \"%s\" for input: not a regular file.", name);
+  return false;
+}
+
 void open_form(Engine& e, const char* name) {
   FormState& f = e.forms;
-  orba::HostPath p = orba::resolve_existing(name);
-  if (!p.ok() || !f.file.open(p.path)) fatal_error(e, "Can't open \"%s\" for input.", name);
-  f.file_name = name;
+  if (!open_input(e, name)) fatal_error(e, "Can't open \"%s\" for input.", name);
   e.pages.page_kind = 1;
   std::size_t n = std::strlen(name);
   char last = n ? name[n - 1] : 0;

@@ -1,10 +1,9 @@
 // Choosing the form files, processing a form, copying printer-ready files.
 #include "engine/forms/form_select.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <cstdlib>
@@ -15,6 +14,7 @@
 #include "engine/layout/output_line.h"
 #include "engine/run/pages.h"
 #include "platform/dos_fs.h"
+#include "platform/files.h"
 #include "printers/printer.h"
 
 namespace kerv {
@@ -71,13 +71,13 @@ void report_no_form(const std::string& tried) {
 bool form_exists(const char* name) {
   orba::HostPath p = orba::resolve_existing(name);
   if (!p.ok()) return false;
-  int fd = ::open(p.path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return false;
-  // A directory opens too, but cannot be read as a form: it is no candidate.
-  struct stat st;
-  const bool directory = fstat(fd, &st) == 0 && S_ISDIR(st.st_mode);
-  ::close(fd);
-  return !directory;
+  orba::FileKind found;
+  int fd = orba::open_regular_file(p.path, found);
+  if (fd >= 0) ::close(fd);
+  // A directory cannot be read as a form: it is no candidate. A FIFO or a device is not
+  // opened in a way that could wait; it counts, to be refused with its message when the
+  // form is opened.
+  return fd >= 0 || found == orba::FileKind::Other;
 }
 
 const char* find_form(Engine& e, const char* kind, const char* argument, TextRef result) {
@@ -96,6 +96,12 @@ const char* find_form(Engine& e, const char* kind, const char* argument, TextRef
     result.clear();
     return result.d;
   }
+  // A name is never cut into another one: it must fit with the longest extension tried.
+  const std::size_t len = std::strlen(argument);
+  const std::size_t room = std::min(result.cap, cap) - 1;
+  const std::size_t ext_len = std::max<std::size_t>(std::strlen(ext), 4);  // .KVF, .TXT
+  if (len > room || (!std::strchr(last_component(argument), '.') && len + ext_len > room))
+    fatal_error(e, "Form name too long: %.50s", argument);
   result.set(argument);
   to_upper(result.d);
   if (std::strchr(last_component(result.d), '.')) {
@@ -112,9 +118,10 @@ const char* find_form(Engine& e, const char* kind, const char* argument, TextRef
 }
 
 void copy_printer_ready(Engine& e, const char* name) {
-  orba::HostPath p = orba::resolve_existing(name);
   InputFile& in = e.forms.file;
-  if (!p.ok() || !in.open(p.path)) fatal_error(e, "Can't open \"%s\" for input.", name);
+  if (!open_input(e, name)) fatal_error(e, "Can't open \"%s\" for input.", name);
+  // A file that would pass the store's limit is refused before a byte is copied.
+  ebuffer_reserve(e, static_cast<std::uint64_t>(in.size()));
   e.pages.ready_page = true;  // end_page gives the page pagetype 0
   LineText& block = e.LineBuffer();
   for (;;) {

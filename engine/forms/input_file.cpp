@@ -1,6 +1,5 @@
 #include "engine/forms/input_file.h"
 
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -12,10 +11,10 @@ namespace kerv {
 
 bool InputFile::open(const std::string& host_path) {
   close();
-  int fd = ::open(host_path.c_str(), O_RDONLY | O_CLOEXEC);
+  int fd = orba::open_regular_file(host_path, found_);
   if (fd < 0) return false;
   struct stat st;
-  if (fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
+  if (fstat(fd, &st) != 0) {
     ::close(fd);
     return false;
   }

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "engine/bytes.h"
+#include "platform/files.h"
 
 namespace kerv {
 
@@ -14,10 +15,13 @@ class InputFile {
   InputFile& operator=(const InputFile&) = delete;
   ~InputFile() { close(); }
 
-  // Opens a host path; false when it cannot be opened.
+  // Opens a host path; false when it cannot be opened or is no regular file. A FIFO or a
+  // device is never waited for.
   bool open(const std::string& host_path);
   void close();
   bool is_open() const { return fd_ >= 0; }
+  // The last open found a FIFO, a device or a socket at the name.
+  bool not_regular() const { return found_ == orba::FileKind::Other; }
 
   // Reads one byte; false at the end of the file. A read error is recorded (failed()).
   bool get(std::uint8_t& byte) {
@@ -88,6 +92,7 @@ class InputFile {
  private:
   bool fill();
   int fd_ = -1;
+  orba::FileKind found_ = orba::FileKind::None;
   std::int64_t pos_ = 0;
   std::int64_t size_ = 0;
   int error_ = 0;

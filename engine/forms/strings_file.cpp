@@ -7,6 +7,7 @@
 
 #include "engine/bytes.h"
 #include "engine/engine.h"
+#include "engine/forms/form_files.h"
 #include "engine/run/messages.h"
 #include "platform/dos_fs.h"
 
@@ -108,10 +109,8 @@ void read_strings_file(Engine& e, const char* name) {
   StringsState& s = e.strings;
   s.field_last = 0;
   if (is_nul_name(name)) return;
-  orba::HostPath host = orba::resolve_existing(name);
-  if (!host.ok() || !e.forms.file.open(host.path)) return;
+  if (!open_input(e, name)) return;
   e.forms.file.choose_line_end();
-  e.forms.file_name = name;
   s.storage.reserve(kFieldStrings);
 
   // The table has room for 250 values: further lines are read and dropped, with one warning.

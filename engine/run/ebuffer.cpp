@@ -5,8 +5,6 @@
 #include "engine/run/ebuffer.h"
 
 #include <fcntl.h>
-#include <sys/file.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -16,10 +14,12 @@
 #include <cstring>
 #include <new>
 #include <string>
+#include <string_view>
 
 #include "engine/bytes.h"
 #include "engine/engine.h"
 #include "platform/dos_fs.h"
+#include "platform/files.h"
 
 namespace kerv {
 
@@ -34,6 +34,9 @@ constexpr std::uint32_t kParagraph = 16;
 constexpr std::uint32_t kPageMask = kSpillPageSize - 1;
 
 constexpr char kWriteFailed[] = "Can't write ebuffer disk file.";
+constexpr char kStoreFull[] = "Page store full: the pages pass 4 GiB.";
+// ebuffer_end can reach 2^32 - 1: the bytes at positions 0 to 2^32 - 2.
+constexpr std::uint64_t kStoreLimit = 0xFFFFFFFF;
 constexpr char kReadFailed[] = "Can't read ebuffer disk file.";
 
 bool in_memory(const PageStore& s, std::uint32_t p) {
@@ -155,27 +158,32 @@ std::string other_spill_name(const std::string& name, int n) {
   return (dir == std::string::npos ? std::string() : name.substr(0, dir + 1)) + file;
 }
 
-// Opens the spill file under the name and takes it for this run alone; -1 when the name is
-// in use by another run, -2 when the file cannot be created.
+// A regular file at the name that no run holds is a spill file left behind: it is removed
+// (never emptied: it may be another name of a file that is no spill file). False when
+// something else stands there, or a run holds it.
+bool remove_stale_spill(const std::string& host) {
+  int fd = ::open(host.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return errno == ENOENT;  // gone meanwhile; a link (ELOOP) is not ours
+  const bool stale = orba::is_regular(fd) && orba::lock_file(fd, false) &&
+                     orba::names_file(host, fd) && ::unlink(host.c_str()) == 0;
+  ::close(fd);
+  return stale;
+}
+
+// Creates the spill file under the name, a new file of this run's own; -1 when the name is
+// taken (by another run, or by a link or anything but a stale spill file), -2 when the file
+// cannot be created.
 int take_spill(const std::string& host) {
   for (int tries = 0; tries < 8; ++tries) {
-    int fd = ::open(host.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
-    if (fd < 0) return -2;
-    if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
-      ::close(fd);
-      return -1;
+    int fd = orba::create_new_file(host);
+    if (fd < 0) {
+      if (errno != EEXIST) return -2;
+      if (!remove_stale_spill(host)) return -1;
+      continue;
     }
-    // The run that held the name may have removed it meanwhile: only the file that the
-    // name still stands for will do.
-    struct stat mine, named;
-    if (fstat(fd, &mine) == 0 && ::stat(host.c_str(), &named) == 0 &&
-        mine.st_dev == named.st_dev && mine.st_ino == named.st_ino) {
-      if (ftruncate(fd, 0) == 0) return fd;
-      const int err = errno;
-      ::close(fd);
-      errno = err;
-      return -2;
-    }
+    // Locked at once; a run that took the new file for a stale one in between has removed
+    // its name: only the file that the name still stands for will do.
+    if (orba::lock_file(fd, false) && orba::names_file(host, fd)) return fd;
     ::close(fd);
   }
   return -1;
@@ -187,6 +195,19 @@ bool spill_open_failed(PageStore& s, int err) {
 }
 
 }  // namespace
+
+bool is_spill_name(const char* dos_name) {
+  std::string_view n(dos_name);
+  const std::size_t dir = n.find_last_of("\\/:");
+  if (dir != std::string_view::npos) n.remove_prefix(dir + 1);
+  if (!n.empty() && n.back() == '$') return true;
+  std::string up(n);
+  for (char& c : up)
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  if (up == "KERV.TMP") return true;
+  return up.size() == 12 && up.compare(0, 4, "KERV") == 0 && up.compare(8, 4, ".TMP") == 0 &&
+         std::all_of(up.begin() + 4, up.begin() + 8, [](char c) { return c >= '0' && c <= '9'; });
+}
 
 bool ebuffer_open_spill(Engine& e) {
   PageStore& s = e.store;
@@ -203,8 +224,11 @@ bool ebuffer_open_spill(Engine& e) {
   std::string host_path;
   for (int n = 0; n < 10000 && fd < 0; ++n) {
     const std::string name = n == 0 ? first : other_spill_name(first, n);
+    // A name is never cut into another one.
+    if (name.size() >= decltype(e.run.BufferFileName)::capacity)
+      return spill_open_failed(s, ENAMETOOLONG);
     orba::HostPath host = orba::resolve_for_create(name);
-    if (!host.ok()) return spill_open_failed(s, orba::host_error(host.error));
+    if (!host.ok()) return spill_open_failed(s, orba::host_error(host));
     fd = take_spill(host.path);
     if (fd == -2) return spill_open_failed(s, errno);
     if (fd >= 0) {
@@ -289,8 +313,15 @@ void ebuffer_read(Engine& e, std::uint32_t position, std::uint8_t* dst, std::siz
   }
 }
 
+void ebuffer_reserve(Engine& e, std::uint64_t n) {
+  if (n > kStoreLimit - e.store.ebuffer_end) fatal_error(e, "%s", kStoreFull);
+}
+
 void ebuffer_append(Engine& e, const char* bytes, std::size_t n) {
   PageStore& s = e.store;
+  // Positions are 32 bits: the store ends rather than wrap onto its first pages.
+  if (n > kStoreLimit - s.ebuffer_end) [[unlikely]]
+    fatal_error(e, "%s", kStoreFull);
   const auto* src = reinterpret_cast<const std::uint8_t*>(bytes);
 
   while (n > 0) {

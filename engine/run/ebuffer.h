@@ -65,11 +65,17 @@ void ebuffer_read(Engine& e, std::uint32_t position, std::uint8_t* dst, std::siz
 // The bytes [position, position + n) where they stand in the memory part, or null when they
 // do not all stand there.
 const std::uint8_t* ebuffer_span(const Engine& e, std::uint32_t position, std::size_t n);
-// Stores bytes at ebuffer_end and advances it.
+// Stores bytes at ebuffer_end and advances it. Bytes beyond the store's last position are
+// a fatal error.
 void ebuffer_append(Engine& e, const char* bytes, std::size_t n);
 // The same for bytes whose buffer holds 8 more bytes behind them: a short run goes into the
 // memory part a word at a time.
 void ebuffer_append_padded(Engine& e, const char* bytes, std::size_t n);
+// Ends the run with the same fatal error now when n more bytes would not fit.
+void ebuffer_reserve(Engine& e, std::uint64_t n);
+// Whether the last component of a DOS name has the form of a spill file name: ending in
+// '$', KERV.TMP or KERVnnnn.TMP (any case).
+bool is_spill_name(const char* dos_name);
 
 // The request in paragraphs from the value of EBUFRAM (null: unset).
 std::uint16_t ebufram_paragraphs(const char* value);

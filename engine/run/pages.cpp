@@ -1,11 +1,7 @@
 // The page table, and the sending of pages to Outdev after both forms are done.
 #include "engine/run/pages.h"
 
-#include <fcntl.h>
 #include <algorithm>
-#include <sys/file.h>
-#include <sys/stat.h>
-
 #include <cstdio>
 #include <cstring>
 
@@ -14,6 +10,7 @@
 #include "engine/layout/output_line.h"
 #include "engine/layout/text_insert.h"
 #include "engine/run/messages.h"
+#include "platform/files.h"
 #include "printers/printer.h"
 
 namespace kerv {
@@ -76,15 +73,33 @@ void op_auto_formfeed_on(Engine& e) { e.pages.auto_formfeed = true; }
 void op_auto_formfeed_off(Engine& e) { e.pages.auto_formfeed = false; }
 
 void open_outdev(Engine& e) {
-  std::string why;
-  e.run.outdev = orba::open_output(e.run.OutdevName.d, why);
-  if (!e.run.outdev)
-    fatal_error(e, "Can't open >%s< as Outdev: %s.", e.run.OutdevName.d, why.c_str());
-  // Runs that append to one file take turns: a run's pages are never interleaved with
-  // another run's.
-  int fd = e.run.outdev->fd();
-  struct stat st;
-  if (fd >= 0 && fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) flock(fd, LOCK_EX);
+  const char* name = e.run.OutdevName.d;
+  // Standard output was closed when the run started: the pages would go nowhere.
+  if (e.run.stdout_closed && orba::device_name(name) == "CON")
+    fatal_error(e, "Can't open >%s< as Outdev: standard output is closed.", name);
+  for (int tries = 0;; ++tries) {
+    std::string why;
+    e.run.outdev = orba::open_output(name, why);
+    if (!e.run.outdev) fatal_error(e, "Can't open >%s< as Outdev: %s.", name, why.c_str());
+    // Runs that append to one file take turns: a run's pages are never interleaved with
+    // another run's.
+    const int fd = e.run.outdev->fd();
+    if (fd < 0) return;
+    // A spill file is no Outdev: this run's own would wait for its own lock for ever,
+    // another run's is removed when that run ends, and the pages with it.
+    if (e.store.spill_fd >= 0 && orba::same_file(fd, e.store.spill_fd))
+      fatal_error(e, "Can't open >%s< as Outdev: it is this run's spill file.", name);
+    if (!orba::lock_file(fd, false)) {
+      if (is_spill_name(name))
+        fatal_error(e, "Can't open >%s< as Outdev: another run's spill file.", name);
+      orba::lock_file(fd, true);
+    }
+    // The file may have been removed or replaced while we waited: only the file the name
+    // still stands for will do.
+    if (e.run.outdev->still_named()) return;
+    e.run.outdev.reset();
+    if (tries == 8) fatal_error(e, "Can't open >%s< as Outdev: it keeps being replaced.", name);
+  }
 }
 
 namespace {

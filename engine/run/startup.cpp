@@ -14,6 +14,7 @@
 #include "engine/layout/pzones.h"
 #include "engine/run/messages.h"
 #include "engine/run/pages.h"
+#include "platform/files.h"
 #include "platform/signals.h"
 #include "printers/printer.h"
 
@@ -73,6 +74,9 @@ int run(Engine& e, int argc, const char* const* argv) {
     show_message(e, e.run.ErrorMessage.d, true);
     return 255;
   }
+  // So would a strings file name that does not fit: its spill file would go elsewhere.
+  if (std::strlen(argv[1]) >= decltype(e.run.BufferFileName)::capacity)
+    fatal_error(e, "Strings file name too long: %.50s", argv[1]);
   e.run.OutdevName.set(outdev);
   e.run.argv0.set(argv[0]);
   e.run.argv5.set(argc >= 6 ? argv[5] : "");
@@ -159,10 +163,11 @@ void allocate_buffers(Engine& e) {
 }
 
 int run_kerv(const BuildProfile& profile, const std::vector<std::string>& args,
-             orba::Console& console) {
+             orba::Console& console, bool stdout_closed) {
   std::vector<const char*> argv;
   for (auto& a : args) argv.push_back(a.c_str());
   auto e = std::make_unique<Engine>(profile, console);
+  e->run.stdout_closed = stdout_closed;
   try {
     return run(*e, static_cast<int>(argv.size()), argv.data());
   } catch (const RunEnd& end) {
@@ -171,6 +176,8 @@ int run_kerv(const BuildProfile& profile, const std::vector<std::string>& args,
 }
 
 int kerv_main(const BuildProfile& profile, int argc, char** argv) {
+  // Before any file is opened: none may take the place of standard output or error.
+  const unsigned closed = orba::reserve_standard_descriptors();
   // A write beyond a file-size limit or into a closed pipe fails and is reported, instead
   // of ending the process unannounced.
   std::signal(SIGXFSZ, SIG_IGN);
@@ -181,7 +188,7 @@ int kerv_main(const BuildProfile& profile, int argc, char** argv) {
     return 255;
   }
   std::vector<std::string> args(argv, argv + argc);
-  int code = run_kerv(profile, args, *console);
+  int code = run_kerv(profile, args, *console, (closed & 2) != 0);
   std::fflush(stdout);
   console->restore();
   return code;

@@ -10,7 +10,9 @@ namespace kerv {
 // Runs KERV with the process's console; returns the exit code.
 int kerv_main(const BuildProfile& profile, int argc, char** argv);
 // Runs KERV in-process on the given words (argv[0] first) and console; returns the exit code.
-int run_kerv(const BuildProfile& profile, const std::vector<std::string>& args, orba::Console& console);
+// stdout_closed: standard output was closed at the start, so CON cannot take the pages.
+int run_kerv(const BuildProfile& profile, const std::vector<std::string>& args,
+             orba::Console& console, bool stdout_closed = false);
 
 // Start-up step 8 and 9 without the spill file: zones emptied, buffers allocated and armed,
 // page table emptied. Used by the entry and by tests that drive an engine directly.

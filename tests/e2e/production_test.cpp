@@ -1,4 +1,5 @@
 // Unattended use: runs side by side, faults of disks, devices and files, and signals.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -16,6 +17,7 @@ namespace {
 
 using orba_test::bin;
 using orba_test::run_program;
+using orba_test::spill_files;
 using orba_test::TempDir;
 
 const std::string kKvf("\x1A" "1\0\0", 4);
@@ -23,13 +25,6 @@ const std::string kKvf("\x1A" "1\0\0", 4);
 // A form whose pages show the strings file's values.
 std::string invoice_form() {
   return kKvf + ".FIELD(0)\r\n.FIELD(1)\r\n.PAGE\r\n.COMMA(2,2)\r\n.TXTNUM(2)\r\n";
-}
-
-std::vector<std::string> spill_files(const TempDir& dir) {
-  std::vector<std::string> found;
-  for (auto& n : dir.list())
-    if (n.find('$') != std::string::npos || n.find(".TMP") != std::string::npos) found.push_back(n);
-  return found;
 }
 
 TEST(Parallel, SixteenRunsAtOnceGiveTheBytesOfSixteenRunsInTurn) {
@@ -55,6 +50,52 @@ TEST(Parallel, SixteenRunsAtOnceGiveTheBytesOfSixteenRunsInTurn) {
     EXPECT_EQ(codes[i], 0);
     EXPECT_EQ(dir.read("PAR" + std::to_string(i)), dir.read("SEQ" + std::to_string(i))) << i;
   }
+  EXPECT_TRUE(spill_files(dir).empty());
+}
+
+// Standard output appended to one file by all sixteen: half of them share one description of
+// it (as runs started from one redirected shell do), the others have their own (as runs
+// started each with >>). Each run's pages are several writes long.
+TEST(Parallel, SixteenRunsAppendingThroughStandardOutputToOneFileTakeTurns) {
+  TempDir dir;
+  std::string body;
+  for (int i = 0; i < 4000; ++i) body += ".FIELD(0)\r\n";
+  dir.write("FG1.KVF", kKvf + body + ".PAGE\r\n" + body);
+  std::vector<std::string> alone(16);
+  for (int i = 0; i < 16; ++i) {
+    dir.write("JOB" + std::to_string(i) + ".STR", "Customer " + std::to_string(i) + "\r\n");
+    auto r =
+        run_program(bin("kerv-8ii"), {"JOB" + std::to_string(i) + ".STR", "1", "0"}, dir.path());
+    ASSERT_EQ(r.exit_code, 0) << r.err;
+    alone[i] = r.out;
+    ASSERT_GT(alone[i].size(), 2u * 64 * 1024);
+  }
+  const std::string all = dir.file("ALL");
+  const int shared = open(all.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
+  ASSERT_GE(shared, 0);
+  std::vector<int> pids;
+  for (int i = 0; i < 16; ++i) {
+    const int own = i % 2 ? open(all.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC) : -1;
+    pids.push_back(orba_test::start_program(bin("kerv-8ii"),
+                                            {"JOB" + std::to_string(i) + ".STR", "1", "0"},
+                                            dir.path(), {}, own >= 0 ? own : shared));
+    if (own >= 0) close(own);
+  }
+  close(shared);
+  for (int pid : pids) EXPECT_EQ(orba_test::wait_program(pid), 0);
+  // The file is the sixteen outputs one after the other, in some order.
+  const std::string got = dir.read("ALL");
+  std::vector<bool> seen(16, false);
+  std::size_t at = 0;
+  while (at < got.size()) {
+    int which = -1;
+    for (int i = 0; i < 16 && which < 0; ++i)
+      if (!seen[i] && got.compare(at, alone[i].size(), alone[i]) == 0) which = i;
+    ASSERT_GE(which, 0) << "the runs' pages are interleaved at byte " << at;
+    seen[which] = true;
+    at += alone[which].size();
+  }
+  EXPECT_EQ(std::count(seen.begin(), seen.end(), true), 16);
   EXPECT_TRUE(spill_files(dir).empty());
 }
 
@@ -160,7 +201,11 @@ TEST(Faults, AFormCutShortWhileItIsReadIsFatal) {
 }
 
 TEST(Signals, TerminationEndsTheRunCleanlyWith128PlusTheSignal) {
-  for (const char* sig : {"TERM", "INT", "HUP"}) {
+  const std::pair<const char*, int> signals[] = {
+      {"TERM", SIGTERM}, {"INT", SIGINT},   {"HUP", SIGHUP},   {"QUIT", SIGQUIT},
+      {"USR1", SIGUSR1}, {"USR2", SIGUSR2}, {"ALRM", SIGALRM},
+  };
+  for (auto [sig, signo] : signals) {
     TempDir dir;
     std::string body;
     for (int i = 0; i < 3000; ++i) body += "line " + std::to_string(i) + "\r\n";
@@ -170,7 +215,6 @@ TEST(Signals, TerminationEndsTheRunCleanlyWith128PlusTheSignal) {
     int pid = orba_test::start_program(bin("kerv-8ii"), {"JOB.STR", "1", "0", "LPT1"}, dir.path(),
                                        {{"ORBA_LPT1", "|sleep 3; cat > printed.out"}});
     std::this_thread::sleep_for(std::chrono::milliseconds(500));
-    const int signo = std::string(sig) == "TERM" ? SIGTERM : std::string(sig) == "INT" ? SIGINT : SIGHUP;
     kill(pid, signo);
     EXPECT_EQ(orba_test::wait_program(pid), 128 + signo) << sig;
     EXPECT_FALSE(dir.exists("JOB.ST$")) << sig;

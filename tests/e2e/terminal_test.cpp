@@ -2,6 +2,10 @@
 // and the stop key.
 #include <gtest/gtest.h>
 
+#include <csignal>
+#include <string>
+#include <utility>
+
 #include "tests/support/run.h"
 #include "tests/support/tmux.h"
 
@@ -13,9 +17,9 @@ class KervTerminal : public ::testing::Test {
  protected:
   // A pane whose shell prints ten lines and a prompt, then runs the command and notes its
   // exit status and the terminal modes before and after.
-  void start(const std::string& command) {
+  void start(const std::string& command, const std::string& setup = "") {
     if (!orba_test::tmux_installed()) GTEST_SKIP() << "tmux is not installed";
-    dir_.write("run.sh", orba_test::pane_script(command));
+    dir_.write("run.sh", orba_test::pane_script(command, setup));
     term_.start(dir_.path(), "run.sh");
   }
   bool finished() { return dir_.exists("after.txt") && !dir_.read("after.txt").empty(); }
@@ -71,6 +75,43 @@ TEST_F(KervTerminal, TheStopKeyAsksAndYesStopsTheRun) {
   EXPECT_EQ(term_.screen()[24], "");
   expect_shell_lines_untouched();
   EXPECT_FALSE(dir_.exists("KERV.TMP"));
+}
+
+// Signals while KERV holds the terminal without echo, waiting at a message: Ctrl-\ typed in
+// the pane, and signals sent to the run.
+TEST(KervTerminalSignals, EachPutsTheTerminalBackAndRemovesTheSpillFile) {
+  if (!orba_test::tmux_installed()) GTEST_SKIP() << "tmux is not installed";
+  const std::pair<const char*, int> cases[] = {
+      {"'C-\\'", SIGQUIT}, {"USR1", SIGUSR1}, {"USR2", SIGUSR2}, {"ALRM", SIGALRM}};
+  for (auto [how, signo] : cases) {
+    SCOPED_TRACE(how);
+    orba_test::TempDir dir;
+    orba_test::Tmux term;
+    dir.write("FG1.KVF", std::string("\x1A" "2\0\0", 4) + "x\r\n");
+    // The pane's shell outlives a signal typed at the terminal: it traps it.
+    dir.write("run.sh", orba_test::pane_script("'" + orba_test::bin("kerv-8ii") + "' nul 1 0 OUT",
+                                               "trap true QUIT\n"));
+    term.start(dir.path(), "run.sh");
+    ASSERT_TRUE(wait_for([&] {
+      auto s = term.screen();
+      return s.size() == 25 && s[24].rfind("Invalid KVF file version!", 0) == 0;
+    })) << term.text();
+    ASSERT_TRUE(dir.exists("KERV.TMP"));
+    if (signo == SIGQUIT) {
+      term.keys(how);
+    } else {
+      // The run is the pane shell's one child.
+      const std::string shell_pid = term.run("display-message -p -t t '#{pane_pid}'");
+      const std::string sh = shell_pid.substr(0, shell_pid.find('\n'));
+      const std::string kids = orba_test::read_file("/proc/" + sh + "/task/" + sh + "/children");
+      ASSERT_EQ(kill(std::stoi(kids), signo), 0) << kids;
+    }
+    ASSERT_TRUE(wait_for([&] { return dir.exists("after.txt") && !dir.read("after.txt").empty(); }))
+        << term.text();
+    EXPECT_EQ(dir.read("status.txt"), std::to_string(128 + signo) + "\n");
+    EXPECT_EQ(dir.read("after.txt"), dir.read("before.txt"));
+    EXPECT_FALSE(dir.exists("KERV.TMP"));
+  }
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 
 #include "platform/console.h"
 #include "tests/support/run.h"
+#include "tests/support/screen_log.h"
 
 namespace {
 
@@ -19,6 +20,7 @@ std::unique_ptr<orba::Console> headless(const std::string& keys, const std::stri
 }
 
 using orba::KeyWait;
+using orba_test::snapshots;
 
 TEST(HeadlessKeys, TypedAheadKeysWaitOthersAreTypedAtAWait) {
   auto c = headless("+x +P y");
@@ -88,21 +90,6 @@ TEST(HeadlessScreen, MessagesGoToStandardErrorWhenMirrored) {
   EXPECT_EQ(testing::internal::GetCapturedStderr(), "File not found\n");
 }
 
-// The snapshots in a screen log, each as its lines.
-std::vector<std::vector<std::string>> snapshots(const std::string& log) {
-  std::vector<std::vector<std::string>> out;
-  std::size_t at = 0;
-  while (at < log.size()) {
-    std::size_t nl = log.find('\n', at);
-    std::string line = log.substr(at, nl - at);
-    at = nl == std::string::npos ? log.size() : nl + 1;
-    if (line == "=== screen") out.emplace_back();
-    if (out.empty()) out.emplace_back();
-    out.back().push_back(line);
-  }
-  return out;
-}
-
 TEST(HeadlessScreen, LogHoldsTheScreenBeforeEveryWaitAndOnceAtTheEnd) {
   orba_test::TempDir dir;
   std::string log = dir.file("screen.log");
@@ -127,6 +114,21 @@ TEST(HeadlessScreen, LogHoldsTheScreenBeforeEveryWaitAndOnceAtTheEnd) {
   }
   EXPECT_EQ(snaps[0][25], "");
   EXPECT_EQ(snaps[1][25], "Do you want to stop. Y/N <Y> _");
+}
+
+TEST(HeadlessScreen, ReadingAKeyTypedAheadIsNoWaitAndTakesNoSnapshot) {
+  orba_test::TempDir dir;
+  std::string log = dir.file("screen.log");
+  auto c = headless("+x +P y", log);
+  EXPECT_EQ(c->read_key(KeyWait::Acknowledge), 0x2D78);  // waiting already
+  EXPECT_EQ(c->read_key(KeyWait::Acknowledge), 0x1950);
+  c->set_cursor(24, 0);
+  c->write("Do you want to stop. Y/N <Y> _");
+  EXPECT_EQ(c->read_key(KeyWait::StopQuestion), 0x1579);  // typed at the wait
+  c->restore();
+  auto snaps = snapshots(orba_test::read_file(log));
+  ASSERT_EQ(snaps.size(), 2u);
+  EXPECT_EQ(snaps[0][25], "Do you want to stop. Y/N <Y> _");
 }
 
 TEST(HeadlessScreen, LogWithAttributes) {

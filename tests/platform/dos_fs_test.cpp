@@ -24,10 +24,13 @@ class DosPaths : public ::testing::Test {
     for (const char* d : {"/outside", "/drive", "/drive/Forms", "/drive/ORBA.PRG", "/drive/b"})
       mkdir((root_ + d).c_str(), 0755);
     for (const char* f : {"Forms/invoice.txt", "Forms/INVOICE.TXT", "Forms/Letter.Txt",
-                          "ORBA.PRG/update", "b/b.DAT", "b/B.dat"})
+                          "ORBA.PRG/update", "b/b.DAT", "b/B.dat", "Forms/a|b.txt"})
       orba_test::write_file(drive_ + "/" + f, "x");
-    // A link inside the drive to a directory outside it.
+    // Links inside the drive to a directory and a file outside it, and one that stays inside.
     symlink((root_ + "/outside").c_str(), (drive_ + "/link").c_str());
+    orba_test::write_file(root_ + "/outside/away.txt", "x");
+    symlink((root_ + "/outside/away.txt").c_str(), (drive_ + "/Forms/away.txt").c_str());
+    symlink((drive_ + "/Forms").c_str(), (drive_ + "/inside").c_str());
     char cwd[PATH_MAX];
     ASSERT_NE(getcwd(cwd, sizeof cwd), nullptr);
     old_cwd_ = cwd;
@@ -65,6 +68,7 @@ TEST_F(DosPaths, ExistingNames) {
       {"c:/forms/Invoice.txt", "Forms/INVOICE.TXT", 0},  // else the first in byte order
       {"C:\\B\\B.Dat", "b/B.dat", 0},
       {"C:\\FORMS\\LETTER.TXT", "Forms/Letter.Txt", 0},
+      {"C:\\FORMS\\A|B.TXT", "Forms/a|b.txt", 0},  // refused only for files to create
       {"C:\\ORBA.PRG\\UPDATE.", "ORBA.PRG/update", 0},  // trailing period: no extension
       {"C:\\ORBA.PRG\\UPDATE.TXT", nullptr, 2},
       {"C:\\ORBA.PRG\\", "ORBA.PRG", 0},
@@ -76,6 +80,10 @@ TEST_F(DosPaths, ExistingNames) {
       {"C:\\FORMS\\..\\..\\drive", nullptr, 3},
       {"C:\\LINK\\..\\..", nullptr, 3},  // '..' goes back along the names, not the link
       {"C:\\LINK\\..\\FORMS", "Forms", 0},
+      {"C:\\LINK\\AWAY.TXT", nullptr, 3},  // nor does a link lead out of the drive
+      {"C:\\LINK", nullptr, 3},
+      {"C:\\FORMS\\AWAY.TXT", nullptr, 3},
+      {"C:\\INSIDE\\LETTER.TXT", "inside/Letter.Txt", 0},  // a link that stays inside
       {"D:\\X", nullptr, 3},                  // a drive without a mapping does not exist
       {"letter.txt", "Forms/Letter.Txt", 0},  // relative to the current directory
       {"..\\orba.prg\\update", "ORBA.PRG/update", 0},
@@ -103,6 +111,17 @@ TEST_F(DosPaths, NamesToCreate) {
       {"C:\\..\\A", nullptr, 3},
       {"D:\\A", nullptr, 3},
       {"PRN", nullptr, 5},
+      {"C:\\LINK\\NEW.TXT", nullptr, 3},  // into a directory outside the drive
+      {"C:\\FORMS\\AWAY.TXT", nullptr, 3},  // over a link that leads out
+      {"C:\\INSIDE\\NEW.TXT", "inside/NEW.TXT", 0},
+      // Characters DOS refuses in a name.
+      {"C:\\FORMS\\A|B", nullptr, 3},
+      {"C:\\FORMS\\A<B", nullptr, 3},
+      {"C:\\FORMS\\A>B", nullptr, 3},
+      {"C:\\FORMS\\A\"B", nullptr, 3},
+      {"C:\\FORMS\\A\x01" "B", nullptr, 3},
+      {"C:\\FORMS\\A\x7F" "B", nullptr, 3},
+      {"C:\\FOR\nMS\\AB", nullptr, 3},
   };
   for (const Case& c : cases) check(drive_, c, orba::resolve_for_create(c.dos));
 }

@@ -9,6 +9,8 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
+#include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -70,15 +72,25 @@ pid_t spawn(const std::string& program, SpawnWords& words, posix_spawn_file_acti
 }  // namespace
 
 int start_program(const std::string& program, const std::vector<std::string>& args,
-                  const std::string& cwd, const Env& env) {
+                  const std::string& cwd, const Env& env, int out_fd) {
   std::vector<std::string> envs = environment(env);
   SpawnWords words(program, args, envs);
   posix_spawn_file_actions_t fa;
   posix_spawn_file_actions_init(&fa);
-  for (int fd = 0; fd < 3; ++fd)
-    posix_spawn_file_actions_addopen(&fa, fd, "/dev/null", fd == 0 ? O_RDONLY : O_WRONLY, 0);
+  for (int fd = 0; fd < 3; ++fd) {
+    if (fd == 1 && out_fd >= 0)
+      posix_spawn_file_actions_adddup2(&fa, out_fd, 1);
+    else
+      posix_spawn_file_actions_addopen(&fa, fd, "/dev/null", fd == 0 ? O_RDONLY : O_WRONLY, 0);
+  }
   posix_spawn_file_actions_addchdir_np(&fa, cwd.c_str());
   return spawn(program, words, fa);
+}
+
+std::vector<std::string> as_other_user(const std::vector<std::string>& command) {
+  std::vector<std::string> words = {"--reuid=65534", "--regid=65534", "--clear-groups", "--"};
+  words.insert(words.end(), command.begin(), command.end());
+  return words;
 }
 
 int wait_program(int pid) {
@@ -89,7 +101,8 @@ int wait_program(int pid) {
 }
 
 RunResult run_program(const std::string& program, const std::vector<std::string>& args,
-                      const std::string& cwd, const Env& env, const std::string& stdin_data) {
+                      const std::string& cwd, const Env& env, const std::string& stdin_data,
+                      int timeout_ms) {
   std::vector<std::string> envs = environment(env);
   SpawnWords words(program, args, envs);
 
@@ -119,14 +132,27 @@ RunResult run_program(const std::string& program, const std::vector<std::string>
     close(in[1]);
     in[1] = -1;
   }
-  bool out_open = true, err_open = true;
+  bool out_open = true, err_open = true, timed_out = false;
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
   while (out_open || err_open) {
     pollfd fds[3];
     int n = 0;
     if (out_open) fds[n++] = {out[0], POLLIN, 0};
     if (err_open) fds[n++] = {err[0], POLLIN, 0};
     if (in[1] >= 0) fds[n++] = {in[1], POLLOUT, 0};
-    if (poll(fds, n, -1) < 0 && errno != EINTR) break;
+    int wait_ms = -1;
+    if (timeout_ms > 0 && !timed_out) {
+      wait_ms = static_cast<int>(std::max<long long>(
+          0, std::chrono::duration_cast<std::chrono::milliseconds>(
+                 deadline - std::chrono::steady_clock::now())
+                 .count()));
+      if (wait_ms == 0) {
+        kill(pid, SIGKILL);
+        timed_out = true;
+        wait_ms = -1;
+      }
+    }
+    if (poll(fds, n, wait_ms) < 0 && errno != EINTR) break;
     for (int i = 0; i < n; ++i) {
       if (!fds[i].revents) continue;
       if (fds[i].fd == in[1]) {
@@ -155,6 +181,7 @@ RunResult run_program(const std::string& program, const std::vector<std::string>
   while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
   }
   r.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  if (timed_out) r.exit_code = -1;
   return r;
 }
 
@@ -179,11 +206,20 @@ void TempDir::write(const std::string& name, const std::string& bytes) const {
 std::string TempDir::read(const std::string& name) const { return read_file(file(name)); }
 bool TempDir::exists(const std::string& name) const { return access(file(name).c_str(), F_OK) == 0; }
 
-std::vector<std::string> TempDir::list() const {
+std::vector<std::string> TempDir::list() const { return list_dir(path_); }
+
+std::vector<std::string> list_dir(const std::string& path) {
   std::vector<std::string> names;
-  for (auto& p : std::filesystem::directory_iterator(path_)) names.push_back(p.path().filename());
+  for (auto& p : std::filesystem::directory_iterator(path)) names.push_back(p.path().filename());
   std::sort(names.begin(), names.end());
   return names;
+}
+
+std::vector<std::string> spill_files(const TempDir& dir) {
+  std::vector<std::string> found;
+  for (auto& n : dir.list())
+    if (n.find('$') != std::string::npos || n.find(".TMP") != std::string::npos) found.push_back(n);
+  return found;
 }
 
 std::string read_file(const std::string& path) {

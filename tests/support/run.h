@@ -20,15 +20,22 @@ std::string source_dir();
 
 // Runs the program with the words in cwd. The environment holds PATH, ORBA_CONSOLE=headless
 // and the given settings (a setting given as "ORBA_CONSOLE" replaces the default).
+// With a timeout (ms), a program still running then is killed and the exit code is -1.
 RunResult run_program(const std::string& program, const std::vector<std::string>& args,
                       const std::string& cwd, const Env& env = {},
-                      const std::string& stdin_data = "");
+                      const std::string& stdin_data = "", int timeout_ms = 0);
 
 // Starts the program without waiting for it (standard input, output and error on
-// /dev/null); wait_program then gives its exit status, or 128 + the signal that ended it.
+// /dev/null, or output on out_fd); wait_program then gives its exit status, or 128 + the
+// signal that ended it.
 int start_program(const std::string& program, const std::vector<std::string>& args,
-                  const std::string& cwd, const Env& env = {});
+                  const std::string& cwd, const Env& env = {}, int out_fd = -1);
 int wait_program(int pid);
+
+// The words that run a command as another user: uid and gid 65534, no groups (setpriv).
+// No such user needs to exist.
+std::vector<std::string> as_other_user(const std::vector<std::string>& command);
+constexpr const char* kSetpriv = "/usr/bin/setpriv";
 
 class TempDir {
  public:
@@ -47,6 +54,11 @@ class TempDir {
  private:
   std::string path_;
 };
+
+// The names in a directory, sorted.
+std::vector<std::string> list_dir(const std::string& path);
+// The names in dir that look like spill files (a '$' or .TMP in them).
+std::vector<std::string> spill_files(const TempDir& dir);
 
 std::string read_file(const std::string& path);
 void write_file(const std::string& path, const std::string& bytes);

@@ -255,6 +255,10 @@ TEST_F(Unzip, RefusesBadArchivesBeforeWritingAnything) {
       {{"a symbolic link", 3, "link: a symbolic link"}, zip({"-y", "good.txt", "link"}, "l.zip")},
       {{"an encrypted entry", 3, "secret.txt: encrypted"},
        zip({"good.txt", "-e", "-P", "pass", "secret.txt"}, "e.zip")},
+      // libzip answers "no such file" for this one: the archive is there, but broken.
+      {{"a ZIP64 entry without its ZIP64 field", 3, "No such file"},
+       patched(zip({"-fz", "good.txt", "huge.txt"}, "h.zip"), std::string("\1\0\10\0", 4) + le(6, 8),
+               std::string("\1\x29\10\0", 4) + le(6, 8))},
       // A ZIP64 entry whose stated size no disk holds: 2^50 bytes.
       {{"bigger than the free space", 50, "the entries need 1125899906842629 bytes"},
        patched(zip({"-fz", "good.txt", "huge.txt"}, "h.zip"), std::string("\1\0\10\0", 4) + le(6, 8),

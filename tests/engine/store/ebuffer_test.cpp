@@ -218,6 +218,20 @@ TEST_F(Store, AppendStoresAtTheEndAcrossMemoryAndPageBoundaries) {
   EXPECT_TRUE(file.compare(16, std::string::npos, all, 16) == 0);
 }
 
+// Positions are 32 bits: the store fills up to its last position and refuses more, rather
+// than start again at position 0 (in memory here). The file only gets a hole up to there.
+TEST_F(Store, AppendsStopAtTheLastPositionInsteadOfWrapping) {
+  kerv::Engine& e = open(1);
+  ebuffer_append(e, "abc", 3);
+  e.store.ebuffer_end = 0xFFFFFFFCu;
+  ebuffer_append(e, "xyz", 3);
+  EXPECT_EQ(e.store.ebuffer_end, 0xFFFFFFFFu);
+  EXPECT_EQ(ebuffer_get(e, 0xFFFFFFFEu), 'z');
+  EXPECT_EQ(run_end_code([&] { ebuffer_append(e, "!", 1); }), 255);
+  EXPECT_EQ(console_.messages, std::vector<std::string>{"Page store full: the pages pass 4 GiB."});
+  EXPECT_EQ(ebuffer_get(e, 0), 'a') << "the first bytes are not overwritten";
+}
+
 TEST_F(Store, SpillFileThatCannotBeReadBackIsFatal) {
   kerv::Engine& e = open(0);
   const std::string bytes(6 * kerv::kSpillPageSize, 'r');

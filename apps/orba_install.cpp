@@ -1,0 +1,3 @@
+#include "install/control.h"
+
+int main(int argc, char** argv) { return install::installer_main(argc, argv); }

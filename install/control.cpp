@@ -1,0 +1,286 @@
+#include "install/control.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <string>
+
+#include "install/commands_table.h"
+#include "install/prompts.h"
+#include "install/screen.h"
+#include "install/volumes.h"
+#include "install/words.h"
+#include "platform/dos_fs.h"
+
+namespace install {
+
+namespace {
+
+constexpr std::size_t kReadChars = 127;  // one read of a control line
+constexpr char kCtrlZ = '\x1A';
+// Enough of a file to hold 201 reads of 127 characters, each taken from up to two bytes
+// (CR LF): a file longer than this has too many lines whatever it holds.
+constexpr std::size_t kReadLimit = 64 * 1024;
+
+constexpr std::string_view kInvalidFile = "Invalid INSTALL.CTL file.";
+
+// The bytes of a file as a DOS program reads them in text mode: up to the first Ctrl-Z,
+// each CR LF as LF.
+std::string text_mode(std::string_view bytes) {
+  bytes = bytes.substr(0, bytes.find(kCtrlZ));
+  std::string out;
+  out.reserve(bytes.size());
+  for (std::size_t i = 0; i < bytes.size(); ++i) {
+    if (bytes[i] == '\r' && i + 1 < bytes.size() && bytes[i + 1] == '\n') continue;
+    out += bytes[i];
+  }
+  return out;
+}
+
+// Opens the file for reading; -1 when it cannot be (a directory cannot).
+int open_for_reading(const std::string& dos_name) {
+  orba::HostPath p = orba::resolve_existing(dos_name);
+  if (!p.ok()) return -1;
+  int fd = ::open(p.path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0) return -1;
+  struct stat st;
+  if (fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
+    ::close(fd);
+    return -1;
+  }
+  return fd;
+}
+
+// Up to kReadLimit bytes of the file; false on a read error.
+bool read_up_to_limit(int fd, std::string& bytes) {
+  bytes.clear();
+  char buf[8192];
+  while (bytes.size() < kReadLimit) {
+    ssize_t n = ::read(fd, buf, sizeof buf);
+    if (n < 0 && (errno == EINTR || errno == EAGAIN)) continue;
+    if (n < 0) return false;
+    if (n == 0) break;
+    bytes.append(buf, static_cast<std::size_t>(n));
+    if (bytes.find(kCtrlZ, bytes.size() - static_cast<std::size_t>(n)) != std::string::npos) break;
+  }
+  return true;
+}
+
+void show_cannot_read(Installer& in, const std::string& name) {
+  select_window(in, kInstructions);
+  clear_window(in, kInstructions);
+  set_colour(in, 5);
+  put_text(in, "CANNOT read ", 26, 6, 80);
+  put_text(in, name, 38, 6, 80);
+  set_colour(in, 4);
+  centre_text(in, "Make sure that you have loaded the correct diskette.", 7);
+  centre_text(in, "Press C to continue or Q to quit", 8);
+}
+
+}  // namespace
+
+bool TextStore::add(std::string_view text, std::string_view& stored) {
+  if (text.size() + 1 > bytes.size() - used) return false;
+  char* at = bytes.data() + used;
+  text.copy(at, text.size());
+  at[text.size()] = 0;
+  stored = std::string_view(at, text.size());
+  used += text.size() + 1;
+  return true;
+}
+
+Installer::Installer(orba::Console& c, Settings s) : console(c), settings(std::move(s)) {
+  control.commands = command_table();
+  screen.mono = c.display_kind() == orba::DisplayKind::Mono;
+}
+
+void read_command_line(Options& o, const std::vector<std::string>& words) {
+  std::string joined;
+  for (const std::string& w : words) {
+    if (!joined.empty()) joined += ' ';
+    joined += w;
+  }
+  joined = upper_case(joined);
+  auto has = [&](const char* option) { return joined.find(option) != std::string::npos; };
+  o.root_files = has("/R");
+  o.always_copy = has("/O");
+  o.confirm_overwrite = has("/P");
+  if (has("/M")) o.config_colour_mode = 0;
+  if (has("/C")) o.config_colour_mode = 1;
+  if (words.size() >= 2) {
+    // An empty word names no drive: a blank, which no setting maps.
+    o.source_drive = words[0].empty() ? ' ' : upper(words[0][0]);
+    o.dest_drive = words[1].empty() ? ' ' : upper(words[1][0]);
+  }
+  o.source_path = std::string(1, o.source_drive) + ":\\";
+}
+
+void split_control_line(std::string_view line, std::string_view& word, std::string_view& arg1,
+                        std::string_view& arg2) {
+  line = line.substr(0, line.find('\0'));
+  std::size_t end = line.find_first_of(" \n");
+  if (end == std::string_view::npos) end = line.size();
+  word = line.substr(0, end);
+  std::string_view body = line.substr(0, line.find('\n'));
+  std::size_t at = end;
+  std::string_view* args[] = {&arg1, &arg2};
+  for (std::string_view* arg : args) {
+    *arg = {};
+    std::size_t open = at < body.size() ? body.find('"', at) : std::string_view::npos;
+    if (open == std::string_view::npos) {
+      at = body.size();
+      continue;
+    }
+    std::size_t close = body.find('"', open + 1);
+    if (close == std::string_view::npos) close = body.size();  // ends with its line
+    *arg = body.substr(open + 1, close - open - 1);
+    at = close + 1;
+  }
+}
+
+ReadResult read_control_text(ControlState& c, std::string_view bytes) {
+  c.line_count = 0;
+  c.store.used = 0;
+  std::string text = text_mode(bytes);
+  std::string_view rest = text;
+  while (!rest.empty()) {
+    std::size_t take = std::min(kReadChars, rest.size());
+    std::size_t nl = rest.substr(0, take).find('\n');
+    if (nl != std::string_view::npos) take = nl + 1;
+    std::string_view piece = rest.substr(0, take);
+    rest.remove_prefix(take);
+    if (c.line_count >= kMaxControlLines) return ReadResult::TooManyLines;
+    std::string_view word, arg1, arg2;
+    split_control_line(piece, word, arg1, arg2);
+    ControlLine& l = c.lines[static_cast<std::size_t>(c.line_count)];
+    if (!c.store.add(word, l.word) || !c.store.add(arg1, l.arg1) || !c.store.add(arg2, l.arg2))
+      return ReadResult::StoreFull;
+    ++c.line_count;
+  }
+  return ReadResult::Ok;
+}
+
+void load_control_file(Installer& in, const std::string& source) {
+  show_status(in, "Setting up Install procedure", 4);
+  const std::string name = source + "INSTALL.CTL";
+  int fd;
+  while ((fd = open_for_reading(name)) < 0) {
+    show_cannot_read(in, name);
+    wait_continue_or_quit(in, "\"Press C to continue or Q to quit\" (CANNOT read " + name + ")");
+    wait_for_diskette(in, in.options.source_drive);
+  }
+  std::string bytes;
+  bool read = read_up_to_limit(fd, bytes);
+  ::close(fd);
+  if (!read) report_fatal(in, kInvalidFile, "INSTALL.CTL cannot be read to its end.");
+  switch (read_control_text(in.control, bytes)) {
+    case ReadResult::Ok:
+      break;
+    case ReadResult::TooManyLines:
+      report_fatal(in, kInvalidFile, "Too many control lines.");
+    case ReadResult::StoreFull:
+      report_fatal(in, kInvalidFile, "The control lines hold more than 6000 bytes of text.");
+  }
+}
+
+void run_control_file(Installer& in) {
+  ControlState& c = in.control;
+  c.current_line = 0;
+  while (c.current_line < c.line_count) {
+    check_interrupt_key(in);
+    const ControlLine& l = c.lines[static_cast<std::size_t>(c.current_line)];
+    if (!l.word.empty() && l.word[0] == ':') {
+      // Label lines are never run; one that names the jump target ends the search.
+      if (same_word(l.word.substr(1), c.jump_target)) c.skip = false;
+    } else if (!c.skip) {
+      const Command* command = find_command(c.commands, l.word);
+      if (!command) {
+        std::string first = "Unrecognized INSTALL command on line " +
+                            std::to_string(c.current_line + 1) + ":";
+        report_fatal(in, first, "\"" + std::string(l.word) + "\"");
+      }
+      command->run(in);
+      if (c.restart) {
+        c.restart = false;
+        c.current_line = 0;
+        continue;
+      }
+    }
+    ++c.current_line;
+  }
+}
+
+void chain_control_file(Installer& in) {
+  load_control_file(in, in.options.source_path);
+  in.control.restart = true;
+}
+
+const ControlLine& current_line(const Installer& in) {
+  return in.control.lines[static_cast<std::size_t>(in.control.current_line)];
+}
+
+std::string dest_path(const Installer& in, std::string_view arg) {
+  return std::string(1, in.options.dest_drive) + ":" + std::string(arg);
+}
+
+std::string source_path(const Installer& in, std::string_view arg) {
+  return std::string(1, in.options.source_drive) + ":" + std::string(arg);
+}
+
+void jump_to(Installer& in, std::string_view label) {
+  if (label.size() > kMaxJumpTarget)
+    report_fatal(in, kInvalidFile, "A jump target is longer than 80 characters.");
+  in.control.skip = true;
+  in.control.jump_target.assign(label);
+}
+
+int run_installer(const std::vector<std::string>& args, orba::Console& console,
+                  const Settings& settings) {
+  auto in = std::make_unique<Installer>(console, settings);
+  try {
+    std::vector<std::string> words(args.size() > 1 ? args.begin() + 1 : args.end(), args.end());
+    read_command_line(in->options, words);
+    if (in->options.config_colour_mode < 0) in->options.config_colour_mode = in->screen.mono ? 0 : 1;
+    draw_main_screen(*in);
+    wait_for_diskette(*in, in->options.source_drive);
+    load_control_file(*in, in->options.source_path);
+    run_control_file(*in);
+    show_status(*in, in->control.final_message, 5);
+    select_window(*in, kInstructions);
+    show_instruction(*in, "Press any key to leave INSTALL", 4);
+    beep(*in);
+    read_any_key(*in);
+    exit_installer(*in);
+  } catch (const InstallEnd& end) {
+    return end.status;
+  }
+}
+
+int installer_main(int argc, char** argv) {
+  // A closed standard output must not end the program before the terminal is put back.
+  std::signal(SIGPIPE, SIG_IGN);
+  auto console = orba::open_console(orba::ConsoleUse::FullScreen);
+  int rows = 0, cols = 0;
+  if (console->terminal_size(rows, cols) && (rows < orba::kScreenRows || cols < orba::kScreenCols)) {
+    console->restore();
+    std::fprintf(stderr,
+                 "orba-install: the terminal has %d lines of %d columns; the installer needs "
+                 "at least %d lines of %d columns. Nothing was installed.\n",
+                 rows, cols, orba::kScreenRows, orba::kScreenCols);
+    return 1;
+  }
+  Settings settings;
+  if (const char* phone = std::getenv("ORBA_SUPPORT_PHONE")) settings.support_phone = phone;
+  int status = run_installer(std::vector<std::string>(argv, argv + argc), *console, settings);
+  console->restore();
+  return status;
+}
+
+}  // namespace install

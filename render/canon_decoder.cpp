@@ -1,0 +1,138 @@
+// The Canon LBP-8 controls as the 8II and CN2 builds write them: absolute and relative moves
+// in dots (HPA, HPR, HPB, VPA, VPR, VPB), spacing (SPI), the spacing mode ?8, font selection
+// strings and download fonts (SGR 1n), paper and tray, rules (CSI {, CSI }) and areas with
+// their patterns (CSI s, CSI r), CR, LF, FF.
+#include "render/composer.h"
+#include "render/iso6429_syntax.h"
+
+namespace orba_render {
+
+namespace {
+
+struct Point {
+  double x, y;
+};
+
+// A rule begun and not yet ended: where it began, which way it runs, how thick it is.
+struct OpenRule {
+  bool active = false, horizontal = false;
+  long thickness = 0;
+  Point from{};
+};
+
+struct OpenArea {
+  bool active = false;
+  int pattern = 0;
+  Point from{};
+};
+
+struct CanonState {
+  OpenRule rule;
+  OpenArea area;
+};
+
+double min(double a, double b) { return a < b ? a : b; }
+double dist(double a, double b) { return a < b ? b - a : a - b; }
+
+// A rule covers its thickness across its axis, (T - 1) / 2 dots of it above or left of it,
+// and runs from where it began to the cursor.
+void end_rule(Composer& c, const OpenRule& r) {
+  const double t = static_cast<double>(r.thickness);
+  const double e = r.thickness > 1 ? static_cast<double>((r.thickness - 1) / 2) : 0;
+  if (r.horizontal)
+    c.fill(min(r.from.x, c.x), r.from.y - e, dist(r.from.x, c.x), t, Fill{});
+  else
+    c.fill(r.from.x - e, min(r.from.y, c.y), t, dist(r.from.y, c.y), Fill{});
+}
+
+bool apply_move(Composer& c, char final, const std::vector<Number>& n) {
+  if (n.size() != 1) return false;
+  const double v = static_cast<double>(n[0].value.value_or(final == '`' || final == 'd' ? 0 : 1));
+  switch (final) {
+    case '`': c.x = v; return true;
+    case 'a': c.x += v; return true;
+    case 'j': c.x -= v; return true;
+    case 'd': c.y = v; return true;
+    case 'e': c.y += v; return true;
+    case 'k': c.y -= v; return true;
+  }
+  return false;
+}
+
+long at(const std::vector<Number>& n, std::size_t i) {
+  return i < n.size() ? n[i].value.value_or(-1) : -1;
+}
+
+// Carries out a control sequence; false when the printer model does not know it.
+bool apply(Composer& c, CanonState& st, const ControlSequence& q) {
+  if (q.intermediates == " " && q.final == 'G') {  // SPI: line spacing; character spacing
+    const auto n = numbers(q.params);
+    if (!n || n->size() != 2) return false;
+    if ((*n)[0].value) c.vmi = static_cast<double>(*(*n)[0].value);
+    if ((*n)[1].value) c.hmi = static_cast<double>(*(*n)[1].value);
+    return true;
+  }
+  if (!q.intermediates.empty()) return false;
+  if ((q.final == 'h' || q.final == 'l') && q.params == "?8") {
+    c.fixed_mode = q.final == 'h';
+    return true;
+  }
+  const auto n = numbers(q.params);
+  if (!n) return false;
+  const Point here{c.x, c.y};
+  switch (q.final) {
+    case '`': case 'a': case 'j': case 'd': case 'e': case 'k':
+      return apply_move(c, q.final, *n);
+    case 'p':
+      if (n->size() != 1 || (at(*n, 0) != 30 && at(*n, 0) != 32)) return false;
+      c.paper(at(*n, 0) == 32 ? Paper::legal : Paper::letter);
+      return true;
+    case 'q':  // the tray: no mark on the page
+      return n->size() == 1 && at(*n, 0) >= 0 && at(*n, 0) <= 4;
+    case 'm':  // SGR 1n: download font n
+      if (n->size() != 1 || q.params.size() < 2 || q.params[0] != '1') return false;
+      c.select_download(static_cast<int>(*numbers(q.params.substr(1))->at(0).value));
+      return true;
+    case '{':  // a rule begins: T;0;9 runs across, T alone down
+      if (n->size() == 3 && at(*n, 0) >= 0 && at(*n, 1) == 0 && at(*n, 2) == 9)
+        st.rule = OpenRule{true, true, at(*n, 0), here};
+      else if (n->size() == 1 && at(*n, 0) >= 0)
+        st.rule = OpenRule{true, false, at(*n, 0), here};
+      else
+        return false;
+      return true;
+    case '}':
+      if (!st.rule.active || !(q.params.empty() || q.params == "9")) return false;
+      end_rule(c, st.rule);
+      st.rule.active = false;
+      return true;
+    case 's':  // an area begins: pattern;9
+      if (n->size() != 2 || at(*n, 0) < 0 || at(*n, 0) > 3 || at(*n, 1) != 9) return false;
+      st.area = OpenArea{true, static_cast<int>(at(*n, 0)), here};
+      return true;
+    case 'r':  // the area ends at the cursor
+      if (!st.area.active || q.params != "9") return false;
+      c.fill(min(st.area.from.x, c.x), min(st.area.from.y, c.y), dist(st.area.from.x, c.x),
+             dist(st.area.from.y, c.y), Fill{Fill::pattern, st.area.pattern});
+      st.area.active = false;
+      return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+DecodeResult decode_canon(std::string_view s, const RenderBuild& build) {
+  Composer c(build, kCanonPageModel);
+  CanonState st;
+  auto sequence = [&](std::size_t i) {
+    const bool csi = s[i] == '\x9B' || (i + 1 < s.size() && s[i + 1] == '[');
+    // A designation outside a selection string selects no font of the build's tables.
+    const ControlSequence q = csi ? parse_control_sequence(s, i) : parse_escape(s, i);
+    if (!csi || !q.complete || !apply(c, st, q)) c.unknown(i, s.substr(i, q.length));
+    return q.length;
+  };
+  return decode_bytes(s, c, [](unsigned char ch) { return ch == 0x9B || ch == 0x1B; }, sequence);
+}
+
+}  // namespace orba_render

@@ -1,0 +1,30 @@
+// A file of our own that replaces its name whole: written under a new unique name beside it
+// (never through a link) and renamed over the name when complete; removed when not.
+#pragma once
+#include <cstddef>
+#include <string>
+
+namespace orba_render {
+
+class OutputFile {
+ public:
+  explicit OutputFile(std::string path) : path_(std::move(path)) {}
+  ~OutputFile();
+  OutputFile(const OutputFile&) = delete;
+  OutputFile& operator=(const OutputFile&) = delete;
+
+  bool open(std::string& error);
+  bool write(const void* data, std::size_t n);
+  // Puts the file in place; false, with the reason, when writing or renaming failed.
+  bool commit(std::string& error);
+  const std::string& path() const { return path_; }
+  // The errno of the first write that failed, 0 when none did.
+  int write_error() const { return write_errno_; }
+
+ private:
+  std::string path_, temp_;
+  int fd_ = -1;
+  int write_errno_ = 0;
+};
+
+}  // namespace orba_render

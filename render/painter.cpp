@@ -1,0 +1,325 @@
+#include "render/painter.h"
+
+#include <cairo-ft.h>
+#include <cairo-pdf.h>
+#include <cairo.h>
+#include <fontconfig/fontconfig.h>
+#include <png.h>
+
+#include <array>
+#include <cmath>
+#include <cstring>
+#include <memory>
+#include <optional>
+
+#include "render/output_file.h"
+
+namespace orba_render {
+
+namespace {
+
+constexpr double kDotsPerInch = 300;
+
+// One physical font as a cairo face: its size in dots (the em), its width scale, and the
+// glyph of every byte.
+struct Face {
+  cairo_font_face_t* face = nullptr;
+  double em = 0;
+  double x_scale = 1;
+  std::array<unsigned long, 256> glyph{};
+};
+
+// The Unicode character of a byte: ASCII, and Latin-1 above it.
+void append_utf8(std::string& s, unsigned char c) {
+  if (c < 0x80) {
+    s += static_cast<char>(c);
+  } else {
+    s += static_cast<char>(0xC0 | (c >> 6));
+    s += static_cast<char>(0x80 | (c & 0x3F));
+  }
+}
+
+class FaceBook {
+ public:
+  explicit FaceBook(const RenderBuild& build) : build_(build), faces_(build.fonts.size() + 1) {
+    options_ = cairo_font_options_create();
+    cairo_font_options_set_hint_metrics(options_, CAIRO_HINT_METRICS_OFF);
+    cairo_font_options_set_hint_style(options_, CAIRO_HINT_STYLE_NONE);
+  }
+  ~FaceBook() {
+    for (auto& f : faces_)
+      if (f) cairo_font_face_destroy(f->face);
+    cairo_font_options_destroy(options_);
+  }
+  FaceBook(const FaceBook&) = delete;
+  FaceBook& operator=(const FaceBook&) = delete;
+
+  // The face of a physical font; -1 is the printer's own fixed-pitch font.
+  const Face& face(int physical) {
+    std::optional<Face>& slot = faces_[static_cast<std::size_t>(physical + 1)];
+    if (!slot) {
+      if (physical < 0) {
+        slot = make(false, false, false, 1, nullptr, kOwnFontHmi);
+      } else {
+        const PrinterFont& f = build_.fonts[static_cast<std::size_t>(physical)];
+        slot = make(f.proportional, f.bold, f.italic, f.x_scale, f.widths, f.default_hmi);
+      }
+    }
+    return *slot;
+  }
+  const cairo_font_options_t* options() const { return options_; }
+
+ private:
+  // A face of the first family fontconfig has, sized to the widths: the size at which its
+  // letters come closest to the widths the printer gives them, and how close that is.
+  Face fitted(const char* families, bool bold, bool italic, double x_scale,
+              const std::int16_t* widths, std::int16_t hmi, double& misfit) {
+    Face f;
+    f.x_scale = x_scale;
+    FcPattern* want = FcNameParse(reinterpret_cast<const FcChar8*>(families));
+    FcPatternAddInteger(want, FC_WEIGHT, bold ? FC_WEIGHT_BOLD : FC_WEIGHT_REGULAR);
+    FcPatternAddInteger(want, FC_SLANT, italic ? FC_SLANT_ITALIC : FC_SLANT_ROMAN);
+    FcConfigSubstitute(nullptr, want, FcMatchPattern);
+    FcDefaultSubstitute(want);
+    FcResult result;
+    FcPattern* found = FcFontMatch(nullptr, want, &result);
+    FcPatternDestroy(want);
+    f.face = found ? cairo_ft_font_face_create_for_pattern(found)
+                   : cairo_toy_font_face_create(
+                         "serif", italic ? CAIRO_FONT_SLANT_ITALIC : CAIRO_FONT_SLANT_NORMAL,
+                         bold ? CAIRO_FONT_WEIGHT_BOLD : CAIRO_FONT_WEIGHT_NORMAL);
+    if (found) FcPatternDestroy(found);
+
+    cairo_matrix_t unit, identity;
+    cairo_matrix_init_identity(&unit);
+    cairo_matrix_init_identity(&identity);
+    cairo_scaled_font_t* sf = cairo_scaled_font_create(f.face, &unit, &identity, options_);
+    for (int c = 0x20; c < 0x100; ++c) {
+      std::string u;
+      append_utf8(u, static_cast<unsigned char>(c));
+      cairo_glyph_t* g = nullptr;
+      int n = 0;
+      if (cairo_scaled_font_text_to_glyphs(sf, 0, 0, u.data(), static_cast<int>(u.size()), &g, &n,
+                                           nullptr, nullptr, nullptr) == CAIRO_STATUS_SUCCESS &&
+          n == 1)
+        f.glyph[static_cast<std::size_t>(c)] = g[0].index;
+      cairo_glyph_free(g);
+    }
+    std::vector<double> table, face;
+    for (int c = 'A'; c <= 'z'; ++c) {
+      if (c > 'Z' && c < 'a') continue;
+      cairo_glyph_t g{f.glyph[static_cast<std::size_t>(c)], 0, 0};
+      cairo_text_extents_t ext;
+      cairo_scaled_font_glyph_extents(sf, &g, 1, &ext);
+      table.push_back((widths ? widths[c - 0x20] : hmi) / x_scale);
+      face.push_back(ext.x_advance);
+    }
+    cairo_scaled_font_destroy(sf);
+    double tf = 0, ff = 0, tt = 0;
+    for (std::size_t i = 0; i < table.size(); ++i) {
+      tf += table[i] * face[i];
+      ff += face[i] * face[i];
+      tt += table[i] * table[i];
+    }
+    f.em = ff > 0 ? tf / ff : hmi / 0.6;
+    misfit = 0;
+    for (std::size_t i = 0; i < table.size(); ++i)
+      misfit += (table[i] - f.em * face[i]) * (table[i] - f.em * face[i]);
+    if (tt > 0) misfit /= tt;
+    return f;
+  }
+
+  // Fixed-pitch fonts get a monospaced face; proportional ones the serif or sans-serif face
+  // whose letters match their widths better.
+  Face make(bool proportional, bool bold, bool italic, double x_scale, const std::int16_t* widths,
+            std::int16_t hmi) {
+    double misfit = 0, other = 0;
+    if (!proportional)
+      return fitted("Liberation Mono,DejaVu Sans Mono,monospace", bold, italic, x_scale, nullptr,
+                    hmi, misfit);
+    Face serif = fitted("Liberation Serif,DejaVu Serif,serif", bold, italic, x_scale, widths, hmi,
+                        misfit);
+    Face sans = fitted("Liberation Sans,DejaVu Sans,sans-serif", bold, italic, x_scale, widths,
+                       hmi, other);
+    Face& worse = other < misfit ? serif : sans;
+    cairo_font_face_destroy(worse.face);
+    return other < misfit ? sans : serif;
+  }
+
+  const RenderBuild& build_;
+  std::vector<std::optional<Face>> faces_;
+  cairo_font_options_t* options_;
+};
+
+double gray(const Fill& f) {
+  auto clamp = [](double v) { return v < 0 ? 0 : v > 1 ? 1 : v; };
+  switch (f.kind) {
+    case Fill::solid: return 0;
+    case Fill::erase: return 1;
+    case Fill::shade: return clamp(1 - f.level / 100.0);
+    case Fill::pattern: return clamp(1 - (f.level + 1) / 4.0);
+    case Fill::hatch: return 0.6;
+  }
+  return 0;
+}
+
+void paint_run(cairo_t* cr, FaceBook& book, const TextRun& run) {
+  const Face& f = book.face(run.physical);
+  cairo_set_font_face(cr, f.face);
+  cairo_matrix_t m;
+  cairo_matrix_init_scale(&m, f.em * f.x_scale, f.em);
+  cairo_set_font_matrix(cr, &m);
+  std::vector<cairo_glyph_t> glyphs;
+  std::vector<cairo_text_cluster_t> clusters;
+  std::string utf8;
+  glyphs.reserve(run.text.size());
+  clusters.reserve(run.text.size());
+  double x = run.x;
+  for (std::size_t i = 0; i < run.text.size(); ++i) {
+    const unsigned char c = static_cast<unsigned char>(run.text[i]);
+    glyphs.push_back(cairo_glyph_t{f.glyph[c], x, run.y});
+    x += run.advance[i];
+    const std::size_t before = utf8.size();
+    append_utf8(utf8, c);
+    clusters.push_back(cairo_text_cluster_t{static_cast<int>(utf8.size() - before), 1});
+  }
+  cairo_set_source_rgb(cr, 0, 0, 0);
+  cairo_show_text_glyphs(cr, utf8.data(), static_cast<int>(utf8.size()), glyphs.data(),
+                         static_cast<int>(glyphs.size()), clusters.data(),
+                         static_cast<int>(clusters.size()), cairo_text_cluster_flags_t{});
+}
+
+// The marks of a page, in the order the printer made them, on a context in dots.
+void paint_page(cairo_t* cr, FaceBook& book, const Page& page) {
+  cairo_set_font_options(cr, book.options());
+  for (const Mark& m : page.marks) {
+    if (const TextRun* t = std::get_if<TextRun>(&m)) {
+      paint_run(cr, book, *t);
+    } else {
+      const Rect& r = std::get<Rect>(m);
+      const double g = gray(r.fill);
+      cairo_set_source_rgb(cr, g, g, g);
+      cairo_rectangle(cr, r.x, r.y, r.w, r.h);
+      cairo_fill(cr);
+    }
+  }
+}
+
+cairo_status_t to_file(void* closure, const unsigned char* data, unsigned int length) {
+  return static_cast<OutputFile*>(closure)->write(data, length) ? CAIRO_STATUS_SUCCESS
+                                                                 : CAIRO_STATUS_WRITE_ERROR;
+}
+
+// A page image as an 8-bit gray PNG (every mark is black, white or gray, so one channel
+// holds it all), with the cheap filter and compression that white pages need: a third of the
+// bytes of RGB, and written several times faster than the general writer.
+void png_to_file(png_structp png, png_bytep data, png_size_t n) {
+  static_cast<OutputFile*>(png_get_io_ptr(png))->write(data, n);
+}
+void png_flush(png_structp) {}
+
+bool write_gray_png(cairo_surface_t* s, OutputFile& file) {
+  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+  png_infop info = png ? png_create_info_struct(png) : nullptr;
+  const int w = cairo_image_surface_get_width(s), h = cairo_image_surface_get_height(s);
+  std::vector<png_byte> row(static_cast<std::size_t>(w));
+  bool ok = info != nullptr;
+  if (ok && setjmp(png_jmpbuf(png)) == 0) {
+    png_set_write_fn(png, &file, png_to_file, png_flush);
+    png_set_IHDR(png, info, static_cast<png_uint_32>(w), static_cast<png_uint_32>(h), 8,
+                 PNG_COLOR_TYPE_GRAY, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+                 PNG_FILTER_TYPE_DEFAULT);
+    png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_SUB);
+    png_set_compression_level(png, 3);
+    png_write_info(png, info);
+    cairo_surface_flush(s);
+    const unsigned char* data = cairo_image_surface_get_data(s);
+    const int stride = cairo_image_surface_get_stride(s);
+    for (int y = 0; y < h; ++y) {
+      const auto* px = reinterpret_cast<const std::uint32_t*>(data + y * stride);
+      for (int x = 0; x < w; ++x) row[static_cast<std::size_t>(x)] = static_cast<png_byte>(px[x] & 0xFF);
+      png_write_row(png, row.data());
+    }
+    png_write_end(png, nullptr);
+  } else {
+    ok = false;
+  }
+  png_destroy_write_struct(&png, info ? &info : nullptr);
+  return ok;
+}
+
+bool finish(OutputFile& file, cairo_status_t status, std::string& error) {
+  if (status != CAIRO_STATUS_SUCCESS && status != CAIRO_STATUS_WRITE_ERROR) {
+    error = file.path() + ": " + cairo_status_to_string(status);
+    return false;
+  }
+  // A write error is reported by the file with its reason.
+  return file.commit(error);
+}
+
+}  // namespace
+
+bool write_pdf(const DisplayList& list, const RenderBuild& build, const std::string& path,
+               std::string& error) {
+  OutputFile file(path);
+  if (!file.open(error)) return false;
+  FaceBook book(build);
+  const double pt = 72 / kDotsPerInch;
+  const SheetSize first = sheet_size(list.pages.empty() ? Paper::letter : list.pages[0].paper);
+  cairo_surface_t* s =
+      cairo_pdf_surface_create_for_stream(to_file, &file, first.width * pt, first.height * pt);
+  cairo_t* cr = cairo_create(s);
+  for (const Page& page : list.pages) {
+    const SheetSize size = sheet_size(page.paper);
+    cairo_pdf_surface_set_size(s, size.width * pt, size.height * pt);
+    cairo_save(cr);
+    cairo_scale(cr, pt, pt);
+    paint_page(cr, book, page);
+    cairo_restore(cr);
+    cairo_show_page(cr);
+  }
+  cairo_destroy(cr);
+  cairo_surface_finish(s);
+  const cairo_status_t status = cairo_surface_status(s);
+  cairo_surface_destroy(s);
+  return finish(file, status, error);
+}
+
+bool write_pngs(const DisplayList& list, const RenderBuild& build, int dpi,
+                const std::string& base, std::vector<std::string>& written, std::string& error) {
+  FaceBook book(build);
+  const double scale = dpi / kDotsPerInch;
+  for (std::size_t i = 0; i < list.pages.size(); ++i) {
+    const Page& page = list.pages[i];
+    const SheetSize size = sheet_size(page.paper);
+    const int w = static_cast<int>(std::lround(size.width * scale));
+    const int h = static_cast<int>(std::lround(size.height * scale));
+    cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_RGB24, w, h);
+    cairo_t* cr = cairo_create(s);
+    cairo_set_source_rgb(cr, 1, 1, 1);
+    cairo_paint(cr);
+    cairo_scale(cr, scale, scale);
+    paint_page(cr, book, page);
+    cairo_destroy(cr);
+    OutputFile file(base + "-" + std::to_string(i + 1) + ".png");
+    bool ok = file.open(error);
+    if (ok && !write_gray_png(s, file)) {
+      error = file.path() + ": " +
+              (file.write_error() ? std::strerror(file.write_error()) : "the image cannot be encoded");
+      ok = false;
+    } else if (ok) {
+      ok = file.commit(error);
+    }
+    cairo_surface_destroy(s);
+    if (!ok) return false;
+    written.push_back(file.path());
+  }
+  return true;
+}
+
+void release_font_caches() {
+  cairo_debug_reset_static_data();
+  FcFini();
+}
+
+}  // namespace orba_render

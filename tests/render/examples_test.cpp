@@ -1,0 +1,92 @@
+// The shipped examples as the printers print them: the invoice on one sheet and its terms on
+// three, nothing outside a sheet, no unknown sequence, and the same page in every build.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <sstream>
+#include <string>
+
+#include "render/builds.h"
+#include "render/composer.h"
+#include "render/display_list.h"
+#include "tests/support/run.h"
+
+namespace {
+
+using orba_test::bin;
+using orba_test::run_program;
+using orba_test::TempDir;
+
+std::string print_examples(const std::string& build) {
+  TempDir d;
+  for (const auto& f : std::filesystem::directory_iterator(orba_test::source_dir() + "/examples"))
+    if (f.is_regular_file())  // examples/install is the installer's sample diskette
+      std::filesystem::copy_file(f.path(), d.file(f.path().filename().string()));
+  for (const char* form : {"invoice", "terms.a"}) {
+    const std::string bg = std::string(form) == "invoice" ? "frame" : "termsbg";
+    const auto r = run_program(bin("kerv-" + build), {"INVOICE.STR", form, bg, "OUT.PRN"}, d.path());
+    EXPECT_EQ(0, r.exit_code) << r.err;
+  }
+  return d.read("OUT.PRN");
+}
+
+// The marks of a page that reach outside the sheet.
+std::string outside(const orba_render::Page& p) {
+  const orba_render::SheetSize s = orba_render::sheet_size(p.paper);
+  std::string out;
+  for (const auto& m : p.marks) {
+    double x0, y0, x1, y1;
+    if (const auto* t = std::get_if<orba_render::TextRun>(&m)) {
+      x0 = t->x;
+      x1 = t->x;
+      for (double a : t->advance) x1 += a;
+      y0 = y1 = t->y;
+    } else {
+      const auto& r = std::get<orba_render::Rect>(m);
+      x0 = r.x, y0 = r.y, x1 = r.x + r.w, y1 = r.y + r.h;
+    }
+    if (x0 < 0 || y0 < 0 || x1 > s.width || y1 > s.height)
+      out += orba_render::format_dots(x0) + "," + orba_render::format_dots(y0) + " ";
+  }
+  return out;
+}
+
+// The list without the fills, which the printer languages name each in their own way: a
+// rectangle line keeps its page, corner and size.
+std::string geometry(const std::string& list) {
+  std::istringstream in(list);
+  std::string out, line;
+  while (std::getline(in, line)) {
+    if (line.starts_with("rect ")) {
+      std::istringstream words(line);
+      std::string w;
+      line.clear();
+      for (int n = 0; n < 6 && words >> w; ++n) line += w + " ";
+    }
+    out += line + "\n";
+  }
+  return out;
+}
+
+TEST(Examples, PrintOnFourSheetsInsideThemInEveryBuild) {
+  std::string lists[3];
+  int i = 0;
+  for (const char* build : {"8ii", "cn2", "hp2"}) {
+    SCOPED_TRACE(build);
+    const orba_render::DecodeResult r =
+        orba_render::decode(print_examples(build), *orba_render::find_build(build));
+    EXPECT_TRUE(r.unknowns.empty()) << r.unknowns.size() << " unknown, the first at byte "
+                                    << (r.unknowns.empty() ? 0 : r.unknowns[0].offset);
+    ASSERT_EQ(4u, r.list.pages.size()) << orba_render::format_list(r.list);
+    for (const auto& p : r.list.pages) {
+      EXPECT_EQ("", outside(p));
+      // Each sheet has its frame and its text.
+      EXPECT_GE(p.marks.size(), 5u);
+    }
+    lists[i++] = geometry(orba_render::format_list(r.list));
+  }
+  // The CN2 and HP2 builds share their fonts: their pages are the same, mark for mark.
+  EXPECT_EQ(lists[1], lists[2]);
+}
+
+}  // namespace
