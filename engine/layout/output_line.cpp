@@ -92,7 +92,7 @@ void line_append_text(Engine& e, const char* bytes, std::size_t n, std::size_t r
   line_append(e, bytes, n, room);
 }
 
-std::int16_t text_width(Engine& e, const char* text) {
+std::int16_t measure_text(const Engine& e, const char* text) {
   const std::int16_t f = e.printer.physical_font;
   const std::int16_t hmi = e.printer.hmi;
   long w = 0;
@@ -104,7 +104,11 @@ std::int16_t text_width(Engine& e, const char* text) {
   } else {
     w = static_cast<long>(n) * hmi;
   }
-  std::int16_t width = s16(w);
+  return s16(w);
+}
+
+std::int16_t text_width(Engine& e, const char* text) {
+  const std::int16_t width = measure_text(e, text);
   e.line.pending_width = add16(e.line.pending_width, width);
   return width;
 }
