@@ -20,7 +20,8 @@ using orba_test::TempDir;
 std::string print_examples(const std::string& build) {
   TempDir d;
   for (const auto& f : std::filesystem::directory_iterator(orba_test::source_dir() + "/examples"))
-    std::filesystem::copy_file(f.path(), d.file(f.path().filename().string()));
+    if (f.is_regular_file())  // examples/install is the installer's sample diskette
+      std::filesystem::copy_file(f.path(), d.file(f.path().filename().string()));
   for (const char* form : {"invoice", "terms.a"}) {
     const std::string bg = std::string(form) == "invoice" ? "frame" : "termsbg";
     const auto r = run_program(bin("kerv-" + build), {"INVOICE.STR", form, bg, "OUT.PRN"}, d.path());

@@ -61,9 +61,10 @@ Tmux::~Tmux() {
   if (started_) run("kill-server");
 }
 
-void Tmux::start(const std::string& dir, const std::string& script) {
+void Tmux::start(const std::string& dir, const std::string& script, int cols, int rows) {
   started_ = true;
-  run("new-session -d -x 80 -y 25 -s t -c '" + dir + "' 'sh " + script + "'");
+  run("new-session -d -x " + std::to_string(cols) + " -y " + std::to_string(rows) + " -s t -c '" +
+      dir + "' 'sh " + script + "'");
 }
 
 std::string Tmux::run(const std::string& args) {

@@ -25,8 +25,8 @@ class Tmux {
   Tmux(const Tmux&) = delete;
   Tmux& operator=(const Tmux&) = delete;
 
-  // Starts the pane in dir running "sh SCRIPT".
-  void start(const std::string& dir, const std::string& script);
+  // Starts the pane in dir running "sh SCRIPT"; 80 x 25 unless given another size.
+  void start(const std::string& dir, const std::string& script, int cols = 80, int rows = 25);
   std::string run(const std::string& args);
   void keys(const std::string& keys) { run("send-keys -t t " + keys); }
   // The pane's rows, trailing blanks removed.
