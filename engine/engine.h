@@ -37,9 +37,23 @@ struct RunState {
   bool ending = false;  // end_run has begun: a failure now cannot start another end
 };
 
+// LineBuffer keeps its length, as every code and text of a line is appended to it.
+struct LineText : Text<3000> {
+  std::size_t used = 0;
+  std::size_t len() const { return used; }
+  void clear() {
+    d[0] = 0;
+    used = 0;
+  }
+  void set(const char* s) {
+    Text::set(s);
+    used = Text::len();
+  }
+};
+
 // The seven work buffers allocated at start-up.
 struct Buffers {
-  std::unique_ptr<Text<3000>> LineBuffer;
+  std::unique_ptr<LineText> LineBuffer;
   std::unique_ptr<Text<256>> ReadLineBuffer;
   std::unique_ptr<Text<1000>> FuncBuffer;
   std::unique_ptr<Text<20>> AlignBuffer;
@@ -86,6 +100,7 @@ struct FormState {
   int arg_count = 0;
   const char* keyword = nullptr;
   std::size_t keyword_len = 0;
+  std::uint64_t keyword_words[3] = {};  // the keyword in upper case, for the table
   bool label_search = false;
   Text<33> LabelString;
   bool execute_commands = false;
@@ -218,7 +233,7 @@ struct Engine {
   Engine& operator=(const Engine&) = delete;
 
   // The dynamic buffers, once allocated.
-  Text<3000>& LineBuffer() { return *buf.LineBuffer; }
+  LineText& LineBuffer() { return *buf.LineBuffer; }
   Text<256>& ReadLineBuffer() { return *buf.ReadLineBuffer; }
   Text<1000>& FuncBuffer() { return *buf.FuncBuffer; }
   Text<20>& AlignBuffer() { return *buf.AlignBuffer; }

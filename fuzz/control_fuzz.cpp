@@ -93,6 +93,9 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
   setenv("ORBA_DRIVE_C", sandbox->dest.c_str(), 1);
   unsetenv("ORBA_DRIVE_B");
   unsetenv("ORBA_DRIVE_D");
+  // SYSTEM runs its line through COMSPEC: a program that does nothing, so that no fuzzed
+  // line is ever run by a shell.
+  setenv("COMSPEC", "/bin/true", 1);
   std::atexit(remove_sandbox);
   return 0;
 }

@@ -70,7 +70,8 @@ def main():
     seeds = {}
     with tempfile.TemporaryDirectory() as work:
         for name in os.listdir(os.path.join(ROOT, "examples")):
-            shutil.copy(os.path.join(ROOT, "examples", name), work)
+            if os.path.isfile(os.path.join(ROOT, "examples", name)):
+                shutil.copy(os.path.join(ROOT, "examples", name), work)
         for i, build in enumerate(BUILDS):
             seeds["examples_" + build] = bytes([i]) + kerv(
                 build, work, ["INVOICE.STR", "invoice", "frame"], ["INVOICE.STR", "terms.a", "termsbg"])

@@ -1,16 +1,172 @@
 #include "install/archives.h"
 
-#include "install/commands_table.h"
+#include <unistd.h>
+
+#include <cstdlib>
+#include <cstring>
+
+#include "install/control.h"
+#include "install/prompts.h"
+#include "install/screen.h"
+#include "platform/dos_entries.h"
+#include "platform/dos_fs.h"
+#include "platform/files.h"
+#include "platform/programs.h"
 
 namespace install {
 
-// SYSTEM and UNZIP are built by the issue after next; until then they stop the installation
-// with a report that says so.
-void cmd_system(Installer& in) {
-  not_available_yet(in);
+namespace {
+
+constexpr std::string_view kUnzipName = "orba-unzip";
+
+// The exit codes of the extraction program and what they mean, code ranges inclusive.
+struct FailureText {
+  int first, last;
+  std::string_view text;
+};
+constexpr FailureText kFailureTexts[] = {
+    {1, 1, "Invalid ZIP checksum"},
+    {2, 3, "Invalid ZIP file"},
+    {4, 8, "Insufficient memory"},
+    {9, 9, "No ZIP files found"},
+    {10, 10, "Illegal ZIP parameters"},
+    {11, 11, "No files found to extract"},
+    {50, 50, "Disk full"},
+    {51, 51, "Unexpected EOF in ZIP file"},
+};
+constexpr std::string_view kUnknownFailure = "Unknown PKUNZIP failure";
+
+// A program for DOS: its file begins with the bytes MZ.
+bool dos_program(const std::string& host_path) {
+  orba::FileKind kind;
+  int fd = orba::open_regular_file(host_path, kind);
+  if (fd < 0) return false;
+  char head[2] = {};
+  ssize_t n = ::read(fd, head, sizeof head);
+  ::close(fd);
+  return n == 2 && head[0] == 'M' && head[1] == 'Z';
 }
+
+// orba-unzip beside the running program, else along PATH; empty when neither has it.
+std::string find_unzip() {
+  const std::string dir = orba::program_directory();
+  if (!dir.empty()) {
+    std::string beside = dir + (dir.back() == '/' ? "" : "/") + std::string(kUnzipName);
+    if (orba::is_executable_file(beside)) return beside;
+  }
+  return orba::find_on_path(kUnzipName);
+}
+
+// Starts the program the first word names, or orba-unzip in place of a program for DOS, and
+// waits for it. why: a failure to say in place of the program's end.
+orba::ProgramEnd run_unzip(const std::vector<std::string>& words, std::string& why) {
+  const orba::HostPath program = orba::resolve_existing(words[0]);
+  if (!program.ok()) return orba::ProgramEnd{orba::host_error(program)};
+  if (!dos_program(program.path)) return orba::run_and_wait(program.path, words);
+  std::vector<std::string> args = words;
+  args[0] = find_unzip();
+  if (args[0].empty()) {
+    why = "orba-unzip is not installed beside orba-install or on PATH";
+    return {};
+  }
+  return orba::run_and_wait(args[0], args);
+}
+
+std::string joined(const std::vector<std::string>& words) {
+  std::string text;
+  for (const std::string& w : words) text += (text.empty() ? "" : " ") + w;
+  return text;
+}
+
+// The command interpreter COMSPEC names: a DOS path when it carries a drive, else a path of
+// this system as it stands. Empty when COMSPEC is not set.
+std::string comspec_program() {
+  const char* value = std::getenv("COMSPEC");
+  if (!value || !*value) return {};
+  std::string_view v = value;
+  if (v.size() >= 2 && v[1] == ':') {
+    orba::HostPath p = orba::resolve_existing(v);
+    return p.ok() ? p.path : std::string();
+  }
+  return std::string(v);
+}
+
+}  // namespace
+
+std::string unzip_program(const Installer& in) {
+  const std::string product = dest_path(in, "\\ORBA.PRG\\PKUNZIP.EXE");
+  if (orba::can_open_for_reading(product)) return product;
+  return source_path(in, "\\PKUNZIP.EXE");
+}
+
+std::string unzip_command_text(const Installer& in, std::string_view archive) {
+  if (!archive.empty() && archive[0] == '\\') archive.remove_prefix(1);
+  return unzip_program(in) + " -o " + in.options.source_path + std::string(archive);
+}
+
+std::vector<std::string> command_words(std::string_view text) {
+  std::vector<std::string> words;
+  std::size_t at = 0;
+  while (at < text.size()) {
+    std::size_t start = text.find_first_not_of(' ', at);
+    if (start == std::string_view::npos) break;
+    std::size_t end = text.find(' ', start);
+    if (end == std::string_view::npos) end = text.size();
+    words.emplace_back(text.substr(start, end - start));
+    at = end;
+  }
+  return words;
+}
+
+std::string_view unzip_failure_text(int code) {
+  for (const FailureText& f : kFailureTexts)
+    if (code >= f.first && code <= f.last) return f.text;
+  return kUnknownFailure;
+}
+
 void cmd_unzip(Installer& in) {
-  not_available_yet(in);
+  const ControlLine& l = current_line(in);
+  const int saved = in.screen.colour;
+  select_window(in, kStatus);
+  clear_window(in, kStatus);
+  set_colour(in, 4);
+  put_text(in, "Extracting from ", 8, 12, 80);
+  set_colour(in, 3);
+  put_text(in, l.arg1, 24, 12, 80);
+  log_line(in, l.arg2);
+  log_status(in, "EXTRACTING", "");
+
+  const std::string text = unzip_command_text(in, l.arg1);
+  // Never cut into another command: a longer text is refused whole.
+  if (text.size() > kMaxCommandText)
+    report_fatal(in, text.substr(0, kMaxCommandText), "Command line too long");
+  const std::vector<std::string> words = command_words(text);
+  std::string why;
+  orba::ProgramEnd end;
+  {
+    orba::StdoutToNull silence;
+    end = run_unzip(words, why);
+  }
+  if (!why.empty()) report_fatal(in, joined(words), why);
+  if (end.start_error != 0) report_fatal(in, joined(words), std::strerror(end.start_error));
+  // A program ended by a signal gave no exit code: an unknown failure.
+  if (!end.exited) report_fatal(in, joined(words), kUnknownFailure);
+  if (end.status != 0) report_fatal(in, joined(words), unzip_failure_text(end.status));
+  log_status(in, "COMPLETED", "");
+  clear_window(in, kStatus);
+  set_colour(in, saved);
+}
+
+void cmd_system(Installer& in) {
+  const std::string line(current_line(in).arg1);
+  in.console.hand_over();
+  // An interpreter that cannot be started (missing, not executable, a program for DOS)
+  // gives way to the shell.
+  const std::string comspec = comspec_program();
+  bool ran = !comspec.empty() &&
+             orba::run_and_wait(comspec, {std::getenv("COMSPEC"), "/c", line}).start_error == 0;
+  if (!ran) orba::run_and_wait("/bin/sh", {"/bin/sh", "-c", line});
+  in.console.take_back();
 }
 
 }  // namespace install

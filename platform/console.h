@@ -78,6 +78,12 @@ class Console {
 
   // Puts the terminal back as it was found; called on every way out. Safe to call twice.
   virtual void restore() = 0;
+  // Lends the terminal to another program while it runs: its own modes (echo, line
+  // editing), the cursor shown at the start of the last row, the screen as it stands.
+  // take_back resumes; what the program wrote is not known, so every cell is drawn again
+  // when it is next written, changed or not. Nothing to do headless.
+  virtual void hand_over() {}
+  virtual void take_back() {}
   virtual bool headless() const = 0;
   virtual DisplayKind display_kind() const { return DisplayKind::Colour; }
   // The terminal's size in lines and columns; false when there is no terminal (headless).

@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bitset>
 #include <cerrno>
 #include <ctime>
 #include <deque>
@@ -39,12 +40,12 @@ class TerminalConsole : public Console {
   TerminalConsole(int fd, ConsoleUse use, const termios& saved, const TermCaps& caps,
                   DisplayKind display)
       : fd_(fd), use_(use), saved_(saved), caps_(caps), display_(display) {
-    termios raw = saved_;
-    raw.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO);  // ISIG stays: Ctrl-C interrupts
-    raw.c_cc[VMIN] = 1;
-    raw.c_cc[VTIME] = 0;
+    raw_ = saved_;
+    raw_.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO);  // ISIG stays: Ctrl-C interrupts
+    raw_.c_cc[VMIN] = 1;
+    raw_.c_cc[VTIME] = 0;
     set_terminal_restore(fd_, saved_, caps_.sgr0.data(), caps_.sgr0.size());
-    tcsetattr(fd_, TCSANOW, &raw);  // TCSANOW keeps keys typed before the start
+    tcsetattr(fd_, TCSANOW, &raw_);  // TCSANOW keeps keys typed before the start
   }
 
   ~TerminalConsole() override {
@@ -118,6 +119,20 @@ class TerminalConsole : public Console {
     tcsetattr(fd_, TCSANOW, &saved_);
     clear_terminal_restore();
   }
+  void hand_over() override {
+    if (restored_) return;
+    std::string lend = caps_.sgr0;
+    if (full_screen_started_) lend += move_to(kScreenRows - 1, 0) + caps_.cnorm;
+    emit(lend);
+    tcsetattr(fd_, TCSANOW, &saved_);
+  }
+  void take_back() override {
+    if (restored_) return;
+    tcsetattr(fd_, TCSANOW, &raw_);
+    if (full_screen_started_) emit(caps_.civis + caps_.sgr0);
+    stale_.set();
+  }
+
   bool headless() const override { return false; }
   DisplayKind display_kind() const override { return display_; }
   bool terminal_size(int& rows, int& cols) const override {
@@ -251,10 +266,11 @@ class TerminalConsole : public Console {
     int last_attr = -1;
     for (int i = std::max(first, 0); i <= last && i < ScreenModel::kCells; ++i) {
       const Cell& c = screen_.at(i);
-      if (c == shown_[i]) continue;
+      if (c == shown_[i] && !stale_[i]) continue;
       int row = i / kScreenCols, col = i % kScreenCols;
       if (!drawable(row, col, rows, cols)) continue;
       shown_[i] = c;
+      stale_[i] = false;
       if (at != i) out += move_to(row, col);
       bool hidden = false;
       std::string m = modes(c.attr, hidden);
@@ -297,10 +313,12 @@ class TerminalConsole : public Console {
   int fd_;
   ConsoleUse use_;
   termios saved_;
+  termios raw_;
   TermCaps caps_;
   DisplayKind display_;
   ScreenModel screen_;
   std::array<Cell, ScreenModel::kCells> shown_{};
+  std::bitset<ScreenModel::kCells> stale_;  // what the terminal shows there is not known
   KeyDecoder decoder_;
   std::deque<std::uint16_t> keys_;
   bool full_screen_started_ = false;

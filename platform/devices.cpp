@@ -13,8 +13,7 @@
 
 #include "platform/dos_fs.h"
 #include "platform/files.h"
-
-extern char** environ;
+#include "platform/programs.h"
 
 namespace orba {
 
@@ -171,20 +170,9 @@ std::unique_ptr<OutputStream> open_pipe(const std::string& command, std::string&
   posix_spawn_file_actions_t fa;
   posix_spawn_file_actions_init(&fa);
   posix_spawn_file_actions_adddup2(&fa, p[0], 0);
-  posix_spawnattr_t attr;
-  posix_spawnattr_init(&attr);
-  sigset_t none, def;
-  sigemptyset(&none);
-  sigemptyset(&def);
-  sigaddset(&def, SIGPIPE);
-  posix_spawnattr_setsigmask(&attr, &none);
-  posix_spawnattr_setsigdefault(&attr, &def);
-  posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
-  const char* argv[] = {"sh", "-c", command.c_str(), nullptr};
   pid_t pid;
-  int rc = posix_spawn(&pid, "/bin/sh", &fa, &attr, const_cast<char**>(argv), environ);
+  int rc = start_program("/bin/sh", {"sh", "-c", command}, &fa, {}, pid);
   posix_spawn_file_actions_destroy(&fa);
-  posix_spawnattr_destroy(&attr);
   ::close(p[0]);
   if (rc != 0) {
     ::close(p[1]);

@@ -14,12 +14,13 @@ class PrinterBackend {
 
   // Dots to move an absolute horizontal position to the left (PCL's option letter 3).
   virtual std::int16_t h_abs_shift(const char* options) const = 0;
-  virtual void h_abs(TextRef out, std::int16_t h) const = 0;
-  virtual void v_abs(TextRef out, std::int16_t v) const = 0;
-  virtual void h_rel(TextRef out, std::int16_t d) const = 0;
-  virtual void v_rel(TextRef out, std::int16_t d) const = 0;
-  virtual void hmi(TextRef out, std::int16_t n) const = 0;
-  virtual void vmi(TextRef out, std::int16_t n) const = 0;
+  // The moves and spacings, the codes of nearly every line, give the length they wrote.
+  virtual std::size_t h_abs(TextRef out, std::int16_t h) const = 0;
+  virtual std::size_t v_abs(TextRef out, std::int16_t v) const = 0;
+  virtual std::size_t h_rel(TextRef out, std::int16_t d) const = 0;
+  virtual std::size_t v_rel(TextRef out, std::int16_t d) const = 0;
+  virtual std::size_t hmi(TextRef out, std::int16_t n) const = 0;
+  virtual std::size_t vmi(TextRef out, std::int16_t n) const = 0;
 
   virtual void paper(TextRef out, bool legal) const = 0;
   // PCL sends the page size with a line spacing of 50 dots and restores it afterwards.

@@ -1,6 +1,7 @@
 // The printer command interface as the engine uses it: every operation formats its
 // sequence through the build's back-end and applies its effect on the engine state here.
 #pragma once
+#include <cstddef>
 #include <cstdint>
 
 #include "engine/text.h"
@@ -9,15 +10,16 @@ namespace kerv {
 
 struct Engine;
 
-void h_abs_code(Engine& e, TextRef buffer, std::int16_t h);
+// The _code operations format into the buffer and give the code's length.
+std::size_t h_abs_code(Engine& e, TextRef buffer, std::int16_t h);
 void move_h_abs(Engine& e, std::int16_t h);
 void move_v_abs(Engine& e, std::int16_t v);
 void move_v_rel(Engine& e, std::int16_t d);
-void h_rel_code(Engine& e, TextRef buffer, std::int16_t d);
+std::size_t h_rel_code(Engine& e, TextRef buffer, std::int16_t d);
 void move_h_rel(Engine& e, std::int16_t d);
-void hmi_code(Engine& e, TextRef buffer, std::int16_t n);
+std::size_t hmi_code(Engine& e, TextRef buffer, std::int16_t n);
 void set_hmi(Engine& e, std::int16_t n);
-void vmi_code(Engine& e, TextRef buffer, std::int16_t n);
+std::size_t vmi_code(Engine& e, TextRef buffer, std::int16_t n);
 void set_vmi(Engine& e, std::int16_t n);
 void paper_letter(Engine& e);
 void paper_legal(Engine& e);

@@ -22,53 +22,55 @@ std::int16_t table_width(Engine& e, std::int16_t font, unsigned char c) {
 
 }  // namespace
 
-void h_abs_code(Engine& e, TextRef buffer, std::int16_t h) {
-  e.backend.h_abs(buffer, sub16(h, e.printer.h_abs_shift));
+std::size_t h_abs_code(Engine& e, TextRef buffer, std::int16_t h) {
+  const std::size_t n = e.backend.h_abs(buffer, sub16(h, e.printer.h_abs_shift));
   e.line.hpos = u16(h);
   e.line.pending_width = 0;
+  return n;
 }
 
 void move_h_abs(Engine& e, std::int16_t h) {
-  h_abs_code(e, func(e), h);
-  emit(e);
+  const TextRef slot = code_slot(e);
+  append_code(e, slot, h_abs_code(e, slot, h));
 }
 
 void move_v_abs(Engine& e, std::int16_t v) {
-  e.backend.v_abs(func(e), v);
-  emit(e);
+  const TextRef slot = code_slot(e);
+  append_code(e, slot, e.backend.v_abs(slot, v));
   e.line.vpos = v;
 }
 
 void move_v_rel(Engine& e, std::int16_t d) {
-  e.backend.v_rel(func(e), d);
-  emit(e);
+  const TextRef slot = code_slot(e);
+  append_code(e, slot, e.backend.v_rel(slot, d));
   e.line.vpos = add16(e.line.vpos, d);
 }
 
-void h_rel_code(Engine& e, TextRef buffer, std::int16_t d) {
-  e.backend.h_rel(buffer, d);
+std::size_t h_rel_code(Engine& e, TextRef buffer, std::int16_t d) {
+  const std::size_t n = e.backend.h_rel(buffer, d);
   if (d > 0) e.line.line_width = uadd16(e.line.line_width, d);
   e.line.hpos = uadd16(e.line.hpos, d);
+  return n;
 }
 
 void move_h_rel(Engine& e, std::int16_t d) {
-  h_rel_code(e, func(e), d);
-  emit(e);
+  const TextRef slot = code_slot(e);
+  append_code(e, slot, h_rel_code(e, slot, d));
 }
 
-void hmi_code(Engine& e, TextRef buffer, std::int16_t n) { e.backend.hmi(buffer, n); }
+std::size_t hmi_code(Engine& e, TextRef buffer, std::int16_t n) { return e.backend.hmi(buffer, n); }
 
 void set_hmi(Engine& e, std::int16_t n) {
-  hmi_code(e, func(e), n);
-  emit(e);
+  const TextRef slot = code_slot(e);
+  append_code(e, slot, hmi_code(e, slot, n));
   e.printer.hmi = n;
 }
 
-void vmi_code(Engine& e, TextRef buffer, std::int16_t n) { e.backend.vmi(buffer, n); }
+std::size_t vmi_code(Engine& e, TextRef buffer, std::int16_t n) { return e.backend.vmi(buffer, n); }
 
 void set_vmi(Engine& e, std::int16_t n) {
-  vmi_code(e, func(e), n);
-  emit(e);
+  const TextRef slot = code_slot(e);
+  append_code(e, slot, vmi_code(e, slot, n));
   e.printer.vmi = n;
 }
 
@@ -112,8 +114,9 @@ void select_font(Engine& e, std::int16_t logical) {
   if (p < 0 || p >= e.fonts.count) return;
   e.printer.logical_font = logical;
   if (p == e.printer.physical_font && !e.printer.font_reload) return;
-  e.FuncBuffer().set(e.fonts.selection[p]);
-  emit(e);
+  TextRef slot = code_slot(e);
+  slot.set(e.fonts.selection[p]);
+  append_code(e, slot, code_len(slot));
   e.printer.physical_font = p;
   set_hmi(e, e.fonts.descriptors[p].default_hmi);
   e.printer.font_reload = false;

@@ -23,6 +23,11 @@ struct PrinterFont {
   int canon_fixed_mode = 0;          // Canon: +1 the selection sets fixed spacing, -1 clears it
 };
 
+// The printer's own font, in force before any selection: fixed pitch, 10 characters an inch,
+// 6 lines an inch.
+constexpr std::int16_t kOwnFontHmi = 30;
+constexpr std::int16_t kOwnFontVmi = 50;
+
 struct RenderBuild {
   const char* name;  // "8ii", "cn2", "hp2"
   Language language;

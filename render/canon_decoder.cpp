@@ -125,26 +125,14 @@ bool apply(Composer& c, CanonState& st, const ControlSequence& q) {
 DecodeResult decode_canon(std::string_view s, const RenderBuild& build) {
   Composer c(build, kCanonPageModel);
   CanonState st;
-  std::size_t i = 0;
-  while (i < s.size()) {
-    const unsigned char ch = static_cast<unsigned char>(s[i]);
-    if (ch == 0x9B || ch == 0x1B) {
-      std::size_t len = 0;
-      if (const int font = selection_at(build, s, i, len); font >= 0) {
-        c.select_font(font);
-        i += len;
-        continue;
-      }
-      const bool csi = ch == 0x9B || (i + 1 < s.size() && s[i + 1] == '[');
-      // A designation outside a selection string selects no font of the build's tables.
-      const ControlSequence q = csi ? parse_control_sequence(s, i) : parse_escape(s, i);
-      if (!csi || !q.complete || !apply(c, st, q)) c.unknown(i, s.substr(i, q.length));
-      i += q.length;
-      continue;
-    }
-    c.text_or_control(s, i++);
-  }
-  return c.finish();
+  auto sequence = [&](std::size_t i) {
+    const bool csi = s[i] == '\x9B' || (i + 1 < s.size() && s[i + 1] == '[');
+    // A designation outside a selection string selects no font of the build's tables.
+    const ControlSequence q = csi ? parse_control_sequence(s, i) : parse_escape(s, i);
+    if (!csi || !q.complete || !apply(c, st, q)) c.unknown(i, s.substr(i, q.length));
+    return q.length;
+  };
+  return decode_bytes(s, c, [](unsigned char ch) { return ch == 0x9B || ch == 0x1B; }, sequence);
 }
 
 }  // namespace orba_render

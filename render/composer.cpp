@@ -75,6 +75,15 @@ void Composer::select_font(int physical) {
   if (f.canon_fixed_mode) fixed_mode = f.canon_fixed_mode > 0;
 }
 
+bool Composer::select_font_at(std::string_view s, std::size_t& i) {
+  std::size_t len = 0;
+  const int font = selection_at(build_, s, i, len);
+  if (font < 0) return false;
+  select_font(font);
+  i += len;
+  return true;
+}
+
 void Composer::paper(Paper p) {
   if (model_.paper_ejects_marked && marked_) eject();
   paper_ = p;
@@ -84,8 +93,8 @@ void Composer::paper(Paper p) {
 void Composer::reset() {
   if (marked_) eject();
   x = y = 0;
-  hmi = 30;
-  vmi = 50;
+  hmi = kOwnFontHmi;
+  vmi = kOwnFontVmi;
   fixed_mode = false;
   physical_ = download_ = -1;
   paper(Paper::letter);

@@ -35,7 +35,7 @@ class Composer {
 
   // The cursor in dots from the printer's origin, and the spacing, as the decoders set them.
   double x = 0, y = 0;
-  double hmi = 30, vmi = 50;
+  double hmi = kOwnFontHmi, vmi = kOwnFontVmi;
   bool fixed_mode = false;  // Canon: every character advances by the HMI
 
   // The byte s[i], which begins no sequence: CR, LF, FF, a character to print, or a control
@@ -49,6 +49,8 @@ class Composer {
   // A filled rectangle, its corner and size in dots of the printer's coordinates.
   void fill(double left, double top, double w, double h, Fill f);
   void select_font(int physical);
+  // Selects the font whose selection string starts at s[i], if one does, and steps i past it.
+  bool select_font_at(std::string_view s, std::size_t& i);
   void select_download(int n) { download_ = n; }
   void paper(Paper p);
   // Printer reset: a page with marks is ejected, every setting returns to its default.
@@ -73,6 +75,22 @@ class Composer {
   double run_end_ = 0;
   DecodeResult result_;
 };
+
+// The loop both decoders share: at each byte that introduces a sequence, a font selection
+// string of the build first, else the language's own sequence, which `sequence` carries out
+// or reports, giving its length; every other byte is text or a control.
+template <class Introduces, class Sequence>
+DecodeResult decode_bytes(std::string_view s, Composer& c, Introduces introduces,
+                          Sequence sequence) {
+  std::size_t i = 0;
+  while (i < s.size()) {
+    if (!introduces(static_cast<unsigned char>(s[i])))
+      c.text_or_control(s, i++);
+    else if (!c.select_font_at(s, i))
+      i += sequence(i);
+  }
+  return c.finish();
+}
 
 // Decodes a KERV output file in the build's printer language.
 DecodeResult decode(std::string_view bytes, const RenderBuild& build);

@@ -54,12 +54,12 @@ class FaceBook {
   FaceBook(const FaceBook&) = delete;
   FaceBook& operator=(const FaceBook&) = delete;
 
-  // The face of a physical font; -1, the printer's own font, is a fixed-pitch face of 30 dots.
+  // The face of a physical font; -1 is the printer's own fixed-pitch font.
   const Face& face(int physical) {
     std::optional<Face>& slot = faces_[static_cast<std::size_t>(physical + 1)];
     if (!slot) {
       if (physical < 0) {
-        slot = make(false, false, false, 1, nullptr, 30);
+        slot = make(false, false, false, 1, nullptr, kOwnFontHmi);
       } else {
         const PrinterFont& f = build_.fonts[static_cast<std::size_t>(physical)];
         slot = make(f.proportional, f.bold, f.italic, f.x_scale, f.widths, f.default_hmi);

@@ -78,36 +78,23 @@ bool apply(Composer& c, RectSettings& rect, char par, char group, const PclParam
 DecodeResult decode_pcl(std::string_view s, const RenderBuild& build) {
   Composer c(build, kPclPageModel);
   RectSettings rect;
-  std::size_t i = 0;
-  while (i < s.size()) {
-    const unsigned char ch = static_cast<unsigned char>(s[i]);
-    if (ch == 0x1B) {
-      std::size_t len = 0;
-      if (const int font = selection_at(build, s, i, len); font >= 0) {
-        c.select_font(font);
-        i += len;
-        continue;
+  auto escape = [&](std::size_t i) {
+    const PclEscape e = parse_pcl_escape(s, i);
+    bool known = e.complete;
+    if (known && e.parameterized == 0) {
+      known = e.group == 'E';
+      if (known) {
+        c.reset();
+        rect = RectSettings{};
       }
-      const PclEscape e = parse_pcl_escape(s, i);
-      bool known = e.complete;
-      if (known && e.parameterized == 0) {
-        known = e.group == 'E';
-        if (known) {
-          c.reset();
-          rect = RectSettings{};
-        }
-      } else if (known) {
-        // Every known parameter takes effect; one unknown makes the escape reported.
-        for (const PclParam& p : e.params)
-          known = apply(c, rect, e.parameterized, e.group, p) && known;
-      }
-      if (!known) c.unknown(i, s.substr(i, e.length));
-      i += e.length;
-      continue;
+    } else if (known) {
+      // Every known parameter takes effect; one unknown makes the escape reported.
+      for (const PclParam& p : e.params) known = apply(c, rect, e.parameterized, e.group, p) && known;
     }
-    c.text_or_control(s, i++);
-  }
-  return c.finish();
+    if (!known) c.unknown(i, s.substr(i, e.length));
+    return e.length;
+  };
+  return decode_bytes(s, c, [](unsigned char ch) { return ch == 0x1B; }, escape);
 }
 
 }  // namespace orba_render

@@ -123,7 +123,7 @@ void copy_printer_ready(Engine& e, const char* name) {
   // A file that would pass the store's limit is refused before a byte is copied.
   ebuffer_reserve(e, static_cast<std::uint64_t>(in.size()));
   e.pages.ready_page = true;  // end_page gives the page pagetype 0
-  Text<3000>& block = e.LineBuffer();
+  LineText& block = e.LineBuffer();
   for (;;) {
     std::size_t n = in.read(block.d, 3000);
     if (n == 0) break;

@@ -23,6 +23,7 @@ bool InputFile::open(const std::string& host_path) {
   pos_ = 0;
   error_ = 0;
   have_ = next_ = 0;
+  eof_mark_end_ = 0;
   line_end_ = 13;
   return true;
 }
@@ -35,8 +36,8 @@ void InputFile::choose_line_end() {
   if (std::memchr(buf_, '\r', have_)) return;
   std::unique_ptr<std::uint8_t[]> more;
   for (std::int64_t at = static_cast<std::int64_t>(have_); at < size_;) {
-    if (!more) more.reset(new std::uint8_t[sizeof buf_]);
-    const ssize_t n = ::pread(fd_, more.get(), sizeof buf_, at);
+    if (!more) more.reset(new std::uint8_t[kBlock]);
+    const ssize_t n = ::pread(fd_, more.get(), kBlock, at);
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) return;  // the reading proper reports what went wrong
     if (std::memchr(more.get(), '\r', static_cast<std::size_t>(n))) return;
@@ -54,10 +55,13 @@ void InputFile::close() {
 bool InputFile::fill() {
   if (fd_ < 0) return false;
   for (;;) {
-    ssize_t n = ::read(fd_, buf_, sizeof buf_);
+    ssize_t n = ::read(fd_, buf_, kBlock);
     if (n > 0) {
       have_ = static_cast<std::size_t>(n);
       next_ = 0;
+      std::memset(buf_ + have_, 0, 8);  // what a word read past the bytes finds
+      const void* mark = memrchr(buf_, 26, have_);
+      eof_mark_end_ = mark ? static_cast<const std::uint8_t*>(mark) - buf_ + 1 : 0;
       return true;
     }
     if (n < 0 && errno == EINTR) continue;

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <string>
 
+#include "engine/bytes.h"
 #include "platform/files.h"
 
 namespace kerv {
@@ -35,13 +36,46 @@ class InputFile {
     if (next_ >= have_ && !fill()) return 0;
     return have_ - next_;
   }
+  // The bytes read ahead; up to 8 bytes past them may be read (not used) a word at a time.
   const std::uint8_t* peek() const { return buf_ + next_; }
+  // The bytes read ahead of the file's own (without reading more): at most its length.
+  std::size_t ahead() const {
+    const std::size_t have = have_ - next_;
+    const std::int64_t left = size_ - pos_;
+    return left < static_cast<std::int64_t>(have) ? static_cast<std::size_t>(left < 0 ? 0 : left)
+                                                  : have;
+  }
+  // Whether the bytes read ahead hold a byte 26 (^Z) from here on: most files hold none, or
+  // only in a KVF header.
+  bool ahead_holds_eof_mark() const { return next_ < eof_mark_end_; }
   void take(std::size_t n) {
     next_ += n;
     pos_ += static_cast<std::int64_t>(n);
   }
   // Reads up to n bytes; returns how many.
   std::size_t read(void* dst, std::size_t n);
+
+  // The next line when it stands whole in the read-ahead together with the byte after its CR
+  // (dropped), far from the file's end and with no ^Z ahead, as it nearly always does: copied
+  // into line, which has room for 255 bytes and 8 more, and taken. Its length, or -1 when the
+  // line has to be read with every rule of the line reader.
+  long take_plain_line(char* line) {
+    if (pos_ >= size_ - 1 || next_ < eof_mark_end_) return -1;
+    const std::uint8_t* p = buf_ + next_;
+    const std::size_t n = ahead();
+    const std::size_t after = line_end_ == 13 ? 1 : 0;
+    for (std::size_t j = 0; j < n; j += 8) {
+      const std::uint64_t m = bytes::equal(bytes::load8(p + j), line_end_);
+      if (!m) continue;
+      const std::size_t i = j + bytes::first(m);
+      if (i + after >= n || i + 8 > 255) return -1;
+      bytes::copy_words(line, p, i);
+      line[i] = 0;
+      take(i + 1 + after);
+      return static_cast<long>(i);
+    }
+    return -1;
+  }
 
   // Chooses the line end of a text file, right after it is opened: LF for a file that holds
   // not one CR (written on Linux), CR for every other. The position does not move.
@@ -62,9 +96,11 @@ class InputFile {
   std::int64_t pos_ = 0;
   std::int64_t size_ = 0;
   int error_ = 0;
-  std::uint8_t buf_[65536];
+  static constexpr std::size_t kBlock = 65536;
+  std::uint8_t buf_[kBlock + 8];  // 8 bytes of room for reads a word at a time
   std::size_t have_ = 0;
   std::size_t next_ = 0;
+  std::size_t eof_mark_end_ = 0;  // one past the last ^Z read ahead, 0 for none
   std::uint8_t line_end_ = 13;
 };
 

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "engine/bytes.h"
 #include "engine/engine.h"
 #include "engine/forms/addendum.h"
 #include "engine/forms/strings_file.h"
@@ -44,24 +45,71 @@ void match_label(Engine& e, char* line) {
 
 int next_form_line(Engine& e) {
   if (e.console.key_waiting()) check_stop_key(e);
-  return e.forms.form_kind == 1 ? next_addendum_line(e) : read_form_line(e);
+  if (e.forms.form_kind == 1) return next_addendum_line(e);
+  char* line = e.ReadLineBuffer().d;
+  if (e.forms.file.take_plain_line(line) >= 0) return static_cast<unsigned char>(line[0]);
+  return read_form_line(e);
 }
 
-void parse_dot_command(Engine& e) {
+namespace {
+
+[[gnu::always_inline]] inline void parse_line(Engine& e) {
   FormState& f = e.forms;
-  std::fill(f.sp, f.sp + kArgs, kEmpty);
-  std::fill(f.np, f.np + kArgs, 0);
+  static constexpr const char* kNoStrings[kArgs] = {kEmpty, kEmpty, kEmpty, kEmpty, kEmpty,
+                                                     kEmpty, kEmpty, kEmpty, kEmpty, kEmpty};
+  std::memcpy(f.sp, kNoStrings, sizeof kNoStrings);
+  std::memset(f.np, 0, sizeof f.np[0] * kArgs);
   f.arg_count = 0;
-  char* line = e.ReadLineBuffer().d;
-  f.keyword = line + 1;
-  char* p = std::strchr(line + 1, '(');
-  if (!p) {
-    f.keyword_len = std::strlen(f.keyword);
-    return;
+  Text<256>& buffer = e.ReadLineBuffer();
+  char* const line = buffer.d;
+  char* const keyword = line + 1;
+  f.keyword = keyword;
+  // The keyword runs to its '(' or the end of the line. It is read a word at a time, each
+  // word put together from two words of the line as the reader stored them (a load across
+  // two fresh stores would wait for both), while they stand inside the buffer.
+  const auto word_at = [line](std::size_t i) {
+    return (bytes::load8(line + i) >> 8) | (bytes::load8(line + i + 8) << 56);
+  };
+  const std::size_t words_end = buffer.capacity - 16;
+  std::uint64_t words[kKeywordWords] = {};
+  std::size_t n = 0;
+  for (std::size_t k = 0;; ++k) {
+    if (n > words_end) {
+      while (keyword[n] && keyword[n] != '(') ++n;
+      break;
+    }
+    const std::uint64_t w = word_at(n);
+    const std::uint64_t m = bytes::equal(w, 0) | bytes::equal(w, '(');
+    if (k < kKeywordWords) words[k] = w;
+    if (m) {
+      n += bytes::first(m);
+      break;
+    }
+    n += 8;
   }
-  *p++ = 0;
-  for (char* c = line + 1; *c; ++c) *c = upper(*c);
-  f.keyword_len = static_cast<std::size_t>(p - 1 - f.keyword);
+  f.keyword_len = n;
+  // The keyword in upper case, zero behind its end, for the table.
+  for (std::size_t k = 0; k < kKeywordWords; ++k) {
+    if (8 * k >= n) {
+      f.keyword_words[k] = 0;
+      continue;
+    }
+    const std::uint64_t up = bytes::upper(words[k]);
+    f.keyword_words[k] = n - 8 * k < 8 ? up & bytes::low_bytes(n - 8 * k) : up;
+  }
+  if (!keyword[n]) return;
+  // With a '(', the keyword is put into upper case in place (a last word's bytes behind it
+  // are written back as they were), and cut there.
+  if (n > 8 * kKeywordWords) {
+    for (std::size_t i = 0; i < n; ++i) keyword[i] = upper(keyword[i]);
+  } else {
+    for (std::size_t k = 0; 8 * k < n; ++k) {
+      const std::uint64_t keep = n - 8 * k < 8 ? ~bytes::low_bytes(n - 8 * k) : 0;
+      bytes::store8(keyword + 8 * k, f.keyword_words[k] | (words[k] & keep));
+    }
+  }
+  keyword[n] = 0;
+  char* p = keyword + n + 1;
   int k = 0;
   while (*p && *p != ')' && k < kArgs) {
     if (*p == '"') {
@@ -88,6 +136,10 @@ void parse_dot_command(Engine& e) {
   f.arg_count = k;
 }
 
+}  // namespace
+
+void parse_dot_command(Engine& e) { parse_line(e); }
+
 namespace {
 
 // At the end of a form, whether LineBuffer holds nothing but the font codes that a page break
@@ -111,8 +163,8 @@ void interpret_form(Engine& e) {
     Text<256>& line = e.ReadLineBuffer();
     if (first == '.') {
       if (f.label_search) continue;
-      parse_dot_command(e);
-      int k = find_keyword(f.keyword, f.keyword_len);
+      parse_line(e);
+      int k = find_keyword_words(f.keyword_words, f.keyword_len);
       if (k >= 0) {
         if (f.execute_commands) kKeywords[k].op(e);
       } else {

@@ -1,6 +1,7 @@
 // The form interpreter, the dot-command parser and the keyword table.
 #pragma once
 #include <cstddef>
+#include <cstdint>
 
 namespace kerv {
 
@@ -19,6 +20,32 @@ extern const Keyword kKeywords[kKeywordCount];
 // The keyword's row in the table (first match, case ignored), or -1.
 int find_keyword(const char* name);
 int find_keyword(const char* name, std::size_t length);
+// The same for a name given as its bytes in upper case, eight to a word (the first byte
+// lowest), zero behind its end; looked up in an open-addressing table of the rows by the
+// name's first word and length.
+constexpr std::size_t kKeywordWords = 3;
+constexpr std::size_t kKeywordSlots = 256;
+constexpr std::size_t kLongestKeyword = 21;
+struct KeywordIndex {
+  std::int16_t slot_row[kKeywordSlots];  // row, or -1
+  std::uint64_t words[kKeywordCount][kKeywordWords];
+  std::uint8_t length[kKeywordCount];
+};
+extern const KeywordIndex kKeywordIndex;
+constexpr std::size_t keyword_slot(std::uint64_t first, std::size_t n) {
+  return static_cast<std::size_t>(((first ^ n) * 0x9E3779B97F4A7C15ULL) >> 56);
+}
+inline int find_keyword_words(const std::uint64_t (&words)[kKeywordWords], std::size_t n) {
+  if (n == 0 || n > kLongestKeyword) return -1;
+  const KeywordIndex& x = kKeywordIndex;
+  for (std::size_t at = keyword_slot(words[0], n);; at = (at + 1) % kKeywordSlots) {
+    const std::int16_t row = x.slot_row[at];
+    if (row < 0) return -1;
+    const std::uint64_t* k = x.words[row];
+    if (x.length[row] == n && k[0] == words[0] && k[1] == words[1] && k[2] == words[2])
+      return row;
+  }
+}
 
 void interpret_form(Engine& e);
 // Checks the stop key, then reads the next line: kEndOfData or its first character.

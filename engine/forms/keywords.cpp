@@ -1,8 +1,10 @@
 // The keyword table: 87 rows in their fixed order; the first equal name (case ignored) wins.
+#include <algorithm>
 #include <array>
 #include <cstring>
 #include <cstdint>
 
+#include "engine/bytes.h"
 #include "engine/forms/conditions.h"
 #include "engine/forms/interpreter.h"
 #include "engine/layout/numbers.h"
@@ -125,26 +127,13 @@ constexpr std::size_t length(const char* s) {
   return n;
 }
 
-// A hash of a name in any case, from its length and three of its characters.
-constexpr std::uint32_t hash(const char* name, std::size_t n) {
-  if (n == 0) return 0;
-  const auto c = [&](std::size_t i) { return static_cast<std::uint32_t>(upper(name[i])); };
-  return static_cast<std::uint32_t>(n) * 131u + c(0) * 31u + c(n - 1) * 7u + c(n / 2);
+// A name as three words of its upper-case bytes, zero behind its end: every keyword fits.
+constexpr std::array<std::uint64_t, kKeywordWords> words_of(const char* name) {
+  std::array<std::uint64_t, kKeywordWords> w{};
+  for (std::size_t i = 0; name[i]; ++i)
+    w[i / 8] |= std::uint64_t{static_cast<unsigned char>(upper(name[i]))} << (8 * (i % 8));
+  return w;
 }
-
-// An open-addressing table of the rows by name. The names are all different, so the one
-// match is also the first in table order.
-constexpr std::size_t kSlots = 256;
-constexpr auto kSlotRow = [] {
-  std::array<std::int16_t, kSlots> slots{};  // row, or -1
-  for (auto& s : slots) s = -1;
-  for (std::size_t i = 0; i < kKeywordCount; ++i) {
-    std::size_t at = hash(kKeywords[i].name, length(kKeywords[i].name)) % kSlots;
-    while (slots[at] >= 0) at = (at + 1) % kSlots;
-    slots[at] = static_cast<std::int16_t>(i);
-  }
-  return slots;
-}();
 
 static_assert([] {
   for (std::size_t i = 0; i < kKeywordCount; ++i)
@@ -153,26 +142,38 @@ static_assert([] {
   return true;
 }(), "keyword names must be unique");
 
-constexpr auto kLength = [] {
-  std::array<std::uint8_t, kKeywordCount> n{};
-  for (std::size_t i = 0; i < kKeywordCount; ++i)
-    n[i] = static_cast<std::uint8_t>(length(kKeywords[i].name));
-  return n;
-}();
+constexpr KeywordIndex make_index() {
+  KeywordIndex x{};
+  for (auto& s : x.slot_row) s = -1;
+  for (std::size_t i = 0; i < kKeywordCount; ++i) {
+    const auto w = words_of(kKeywords[i].name);
+    for (std::size_t k = 0; k < kKeywordWords; ++k) x.words[i][k] = w[k];
+    x.length[i] = static_cast<std::uint8_t>(length(kKeywords[i].name));
+    std::size_t at = keyword_slot(w[0], x.length[i]);
+    while (x.slot_row[at] >= 0) at = (at + 1) % kKeywordSlots;
+    x.slot_row[at] = static_cast<std::int16_t>(i);
+  }
+  return x;
+}
+
+static_assert([] {
+  std::size_t m = 0;
+  for (std::size_t i = 0; i < kKeywordCount; ++i) m = std::max(m, length(kKeywords[i].name));
+  return m == kLongestKeyword;
+}(), "kLongestKeyword is the longest name");
 
 }  // namespace
+
+constexpr KeywordIndex kKeywordIndex = make_index();
 
 int find_keyword(const char* name) { return find_keyword(name, std::strlen(name)); }
 
 int find_keyword(const char* name, std::size_t n) {
-  for (std::size_t at = hash(name, n) % kSlots;; at = (at + 1) % kSlots) {
-    const std::int16_t row = kSlotRow[at];
-    if (row < 0) return -1;
-    if (kLength[row] != n) continue;
-    // The parser has put a keyword with arguments into upper case already.
-    if (std::memcmp(kKeywords[row].name, name, n) == 0 || compare(kKeywords[row].name, name) == 0)
-      return row;
-  }
+  if (n == 0 || n > kLongestKeyword) return -1;
+  std::uint64_t words[kKeywordWords] = {};
+  for (std::size_t i = 0; i < n; ++i)
+    words[i / 8] |= std::uint64_t{static_cast<unsigned char>(upper(name[i]))} << (8 * (i % 8));
+  return find_keyword_words(words, n);
 }
 
 }  // namespace kerv

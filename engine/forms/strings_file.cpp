@@ -5,6 +5,7 @@
 #include <cstring>
 #include <new>
 
+#include "engine/bytes.h"
 #include "engine/engine.h"
 #include "engine/forms/form_files.h"
 #include "engine/run/messages.h"
@@ -35,6 +36,22 @@ bool next_byte(Engine& e, std::uint8_t& b) {
   return false;
 }
 
+// Where the line in p[0, n) ends: the index of its line end byte or ^Z (only looked for when
+// the read-ahead holds one), or n. Bytes up to 8 past n may be read.
+template <bool eof_too>
+inline std::size_t line_end_at(const std::uint8_t* p, std::size_t n, std::uint8_t eol) {
+  for (std::size_t i = 0; i < n; i += 8) {
+    const std::uint64_t w = bytes::load8(p + i);
+    std::uint64_t m = bytes::equal(w, eol);
+    if constexpr (eof_too) m |= bytes::equal(w, kEof);
+    if (m) {
+      const std::size_t at = i + bytes::first(m);
+      return at < n ? at : n;
+    }
+  }
+  return n;
+}
+
 }  // namespace
 
 int read_form_line(Engine& e) {
@@ -43,6 +60,7 @@ int read_form_line(Engine& e) {
   // A file with LF line ends reads as the same text with CR LF would: a last LF alone still
   // ends a line, as its CR LF would.
   const std::uint8_t eol = f.line_end();
+  if (f.take_plain_line(line) >= 0) return static_cast<unsigned char>(line[0]);
   if (f.pos() >= f.last_pos() &&
       !(eol == '\n' && f.pos() == f.last_pos() && f.buffered() && f.peek()[0] == '\n'))
     return kEndOfData;
@@ -61,13 +79,15 @@ int read_form_line(Engine& e) {
     const std::int64_t left = f.last_pos() - f.pos() + 1;
     if (static_cast<std::int64_t>(n) > left) n = static_cast<std::size_t>(left);
     const std::uint8_t* p = f.peek();
-    const void* eol_at = std::memchr(p, eol, n);
-    std::size_t i = eol_at ? static_cast<const std::uint8_t*>(eol_at) - p : n;
-    if (const void* eof = std::memchr(p, kEof, i)) i = static_cast<const std::uint8_t*>(eof) - p;
+    const std::size_t i = f.ahead_holds_eof_mark() ? line_end_at<true>(p, n, eol)
+                                                   : line_end_at<false>(p, n, eol);
     const bool ended = i < n;
     const std::size_t run = ended ? i + 1 : n;
     const std::size_t keep = std::min(run, kKeepMax - kept);
-    std::memcpy(line + kept, p, keep);
+    if (kept + keep + 8 <= decltype(e.buf.ReadLineBuffer)::element_type::capacity)
+      bytes::copy_words(line + kept, p, keep);
+    else
+      std::memcpy(line + kept, p, keep);
     kept += keep;
     f.take(run);
     if (ended) {

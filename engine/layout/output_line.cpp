@@ -3,6 +3,7 @@
 
 #include <cstring>
 
+#include "engine/bytes.h"
 #include "engine/dots.h"
 #include "engine/engine.h"
 #include "printers/printer.h"
@@ -13,8 +14,8 @@ namespace {
 
 constexpr std::size_t kHeaderRoom = 511;
 
-// Stores a line's bytes at the end of the page store.
-void store(Engine& e, const char* bytes) { ebuffer_append(e, bytes, std::strlen(bytes)); }
+// Stores bytes that have 8 more bytes of their buffer behind them.
+void store(Engine& e, const char* bytes, std::size_t n) { ebuffer_append_padded(e, bytes, n); }
 
 // Header capture, second half: the line's bytes join a header being recorded.
 void capture_line(Engine& e) {
@@ -30,18 +31,24 @@ void capture_line(Engine& e) {
 // Appends bytes to LineBuffer without ever writing past it. A line that holds only printer
 // codes (no text, so no alignment code goes ahead of it) is stored early when it fills up:
 // the page store receives the same bytes as from one long line. A line with text is cut.
-void line_append(Engine& e, const char* bytes, std::size_t n) {
+// room: how many bytes the source buffer holds from bytes on (short runs are copied a word
+// at a time when 8 more fit on both sides).
+void line_append(Engine& e, const char* bytes, std::size_t n, std::size_t room) {
   e.line.only_page_codes = false;
-  Text<3000>& line = e.LineBuffer();
-  std::size_t have = line.len();
+  LineText& line = e.LineBuffer();
+  std::size_t have = line.used;
   if (have + n >= line.capacity && e.line.line_width == 0 && have > 0) {
     capture_line(e);
     ebuffer_append(e, line.d, have);
     have = 0;
   }
   if (n > line.capacity - 1 - have) n = line.capacity - 1 - have;
-  std::memcpy(line.d + have, bytes, n);
+  if (n <= 64 && n + 8 <= room && have + n + 8 <= line.capacity)
+    bytes::copy_words(line.d + have, bytes, n);
+  else
+    std::memcpy(line.d + have, bytes, n);
   line.d[have + n] = 0;
+  line.used = have + n;
 }
 
 // A stored line leaves the position behind its text and an empty line.
@@ -59,14 +66,31 @@ void end_line(Engine& e) {
 void commit_wrap(Engine& e) {
   Text<1000>& wrap = e.WrapBuffer();
   if (wrap.empty() || e.text.wrap_lock) return;
-  line_append(e, wrap.d, wrap.len());
+  line_append(e, wrap.d, wrap.len(), wrap.capacity);
   e.line.line_width = uadd16(e.line.line_width, text_width(e, wrap.d));
   wrap.clear();
 }
 
 }  // namespace
 
-void line_append_text(Engine& e, const char* bytes, std::size_t n) { line_append(e, bytes, n); }
+// Counted a word at a time while whole words fit the buffer.
+std::size_t code_len(TextRef t) {
+  std::size_t i = 0;
+  for (; i + 8 <= t.cap; i += 8)
+    if (const std::uint64_t z = bytes::equal(bytes::load8(t.d + i), 0)) return i + bytes::first(z);
+  while (i < t.cap && t.d[i]) ++i;
+  return i;
+}
+
+void append_code_from(Engine& e, TextRef slot, std::size_t len) {
+  if (!e.WrapBuffer().empty()) commit_wrap(e);
+  line_append(e, slot.d, len, slot.cap);
+  slot.clear();
+}
+
+void line_append_text(Engine& e, const char* bytes, std::size_t n, std::size_t room) {
+  line_append(e, bytes, n, room);
+}
 
 std::int16_t text_width(Engine& e, const char* text) {
   const std::int16_t f = e.printer.physical_font;
@@ -87,7 +111,7 @@ std::int16_t text_width(Engine& e, const char* text) {
 
 void append_to_line(Engine& e, TextRef buffer) {
   if (!e.WrapBuffer().empty()) commit_wrap(e);
-  line_append(e, buffer.d, buffer.len());
+  line_append(e, buffer.d, code_len(buffer), buffer.cap);
   buffer.clear();
 }
 
@@ -97,23 +121,24 @@ void flush_line(Engine& e) {
   if (l.line_width != 0) {
     if (l.box_text_active && l.line_width > l.box_text_width) l.box_text_width = l.line_width;
     Text<20>& align = e.AlignBuffer();
+    std::size_t align_len;
     switch (l.align_mode) {
       case kAlignCentre:
-        h_abs_code(e, align.ref(), s16(usub16(l.center_pos, l.line_width / 2)));
+        align_len = h_abs_code(e, align.ref(), s16(usub16(l.center_pos, l.line_width / 2)));
         break;
       case kAlignRight:
-        h_abs_code(e, align.ref(), s16(usub16(l.right_margin, l.line_width)));
+        align_len = h_abs_code(e, align.ref(), s16(usub16(l.right_margin, l.line_width)));
         if (l.prev_align_mode == kAlignLeft) {
           l.right_text_start = usub16(l.right_margin, l.line_width);
           l.leader_pending = true;
         }
         break;
       default:
-        h_abs_code(e, align.ref(), s16(l.left_margin));
+        align_len = h_abs_code(e, align.ref(), s16(l.left_margin));
         l.left_text_end = uadd16(l.left_margin, l.line_width);
         break;
     }
-    store(e, align.d);
+    store(e, align.d, align_len);
     // Header capture, first half: the alignment code of a line with text.
     if (e.pag.header_capture && e.forms.form_kind == 1) {
       Text<512>& h = e.CurrentHeaderBuffer();
@@ -126,7 +151,7 @@ void flush_line(Engine& e) {
     }
   }
   capture_line(e);
-  store(e, e.LineBuffer().d);
+  store(e, e.LineBuffer().d, e.LineBuffer().used);
   end_line(e);
 }
 
@@ -143,7 +168,8 @@ void flush_byte_line(Engine& e, char byte) {
     flush_line(e);
     return;
   }
-  ebuffer_append(e, &byte, 1);
+  const char padded[16] = {byte};  // room for the word the store copies
+  ebuffer_append_padded(e, padded, 1);
   end_line(e);
 }
 

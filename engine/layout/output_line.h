@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "engine/engine.h"
 #include "engine/text.h"
 
 namespace kerv {
@@ -19,10 +20,37 @@ inline std::int16_t char_width(const std::int16_t* widths, unsigned char c, std:
 std::int16_t text_width(Engine& e, const char* text);
 // Appends the buffer's text to LineBuffer (pending wrap text first) and empties the buffer.
 void append_to_line(Engine& e, TextRef buffer);
+// Where an operation formats its printer code: right behind the line's bytes when a code of
+// FuncBuffer's size fits there and no wrap text waits to go ahead of it, else FuncBuffer.
+// Either way append_code then gives the line the same bytes.
+inline TextRef code_slot(Engine& e) {
+  LineText& line = *e.buf.LineBuffer;
+  constexpr std::size_t kRoom = Text<1000>::capacity;  // as much as FuncBuffer holds
+  if (e.buf.WrapBuffer->empty() && line.used + kRoom <= line.capacity)
+    return TextRef{line.d + line.used, kRoom};
+  return e.buf.FuncBuffer->ref();
+}
+// Appends a code formatted in FuncBuffer as append_to_line would (its length known).
+void append_code_from(Engine& e, TextRef slot, std::size_t len);
+// len: the length of the code formatted in the slot.
+inline void append_code(Engine& e, TextRef slot, std::size_t len) {
+  LineText& line = *e.buf.LineBuffer;
+  if (slot.d != line.d + line.used) {
+    append_code_from(e, slot, len);
+    return;
+  }
+  // Formatted in place: as appending it would, it only lengthens the line (it cannot reach
+  // the line's end).
+  e.line.only_page_codes = false;
+  line.used += len;
+}
+// The length of a text that is mostly a printer code of a few bytes.
+std::size_t code_len(TextRef t);
 // Stores the output line in the page store behind its alignment code.
 void flush_line(Engine& e);
-// Appends bytes to LineBuffer directly (text and overstrike moves), never past its end.
-void line_append_text(Engine& e, const char* bytes, std::size_t n);
+// Appends bytes to LineBuffer directly (text and overstrike moves), never past its end; room
+// is how many bytes their buffer holds from bytes on.
+void line_append_text(Engine& e, const char* bytes, std::size_t n, std::size_t room);
 // Ends the line with a line of the one byte (a line feed or a form feed), as appending it
 // and flushing would.
 void flush_byte_line(Engine& e, char byte);

@@ -37,9 +37,14 @@ bool record_ends_paragraph(const Engine& e) {
 }
 
 void apply_case(Engine& e, char* s) {
-  for (; *s; ++s) {
-    if (e.text.case_mode == 1 && *s >= 'a' && *s <= 'z') *s = static_cast<char>(*s - 32);
-    else if (e.text.case_mode == 2 && *s >= 'A' && *s <= 'Z') *s = static_cast<char>(*s + 32);
+  // The mode is read once: the text's bytes could otherwise alias it for the compiler.
+  const std::uint8_t mode = e.text.case_mode;
+  if (mode == 1) {
+    for (; *s; ++s)
+      if (*s >= 'a' && *s <= 'z') *s = static_cast<char>(*s - 32);
+  } else if (mode == 2) {
+    for (; *s; ++s)
+      if (*s >= 'A' && *s <= 'Z') *s = static_cast<char>(*s + 32);
   }
 }
 
@@ -57,17 +62,17 @@ void emit_text(Engine& e, TextRef text) {
   if (!text.empty()) {
     const std::size_t n = text.len();
     e.line.line_width = uadd16(e.line.line_width, text_width(e, text.d));
-    line_append_text(e, text.d, n);
+    line_append_text(e, text.d, n, text.cap);
     const std::int16_t f = e.printer.physical_font;
     if (e.text.bold_flag && f >= 0 && f < e.fonts.count && e.fonts.descriptors[f].overstrike == 1) {
       const FontDescriptor& d = e.fonts.descriptors[f];
       char move[32];
       for (int i = 1; i < d.overstrike_count; ++i) {
         h_rel_code(e, TextRef{move, sizeof move}, s16(-static_cast<long>(text_width(e, text.d))));
-        line_append_text(e, move, std::strlen(move));
+        line_append_text(e, move, std::strlen(move), sizeof move);
         h_rel_code(e, TextRef{move, sizeof move}, d.overstrike_offset);
-        line_append_text(e, move, std::strlen(move));
-        line_append_text(e, text.d, n);
+        line_append_text(e, move, std::strlen(move), sizeof move);
+        line_append_text(e, text.d, n, text.cap);
       }
     }
   }

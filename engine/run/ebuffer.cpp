@@ -16,6 +16,7 @@
 #include <string>
 #include <string_view>
 
+#include "engine/bytes.h"
 #include "engine/engine.h"
 #include "platform/dos_fs.h"
 #include "platform/files.h"
@@ -322,6 +323,7 @@ void ebuffer_append(Engine& e, const char* bytes, std::size_t n) {
   if (n > kStoreLimit - s.ebuffer_end) [[unlikely]]
     fatal_error(e, "%s", kStoreFull);
   const auto* src = reinterpret_cast<const std::uint8_t*>(bytes);
+
   while (n > 0) {
     const std::uint32_t p = s.ebuffer_end;
     std::size_t take;
@@ -343,6 +345,26 @@ void ebuffer_append(Engine& e, const char* bytes, std::size_t n) {
     src += take;
     n -= take;
   }
+}
+
+const std::uint8_t* ebuffer_span(const Engine& e, std::uint32_t position, std::size_t n) {
+  const PageStore& s = e.store;
+  if (!s.has_memory || position > s.memory_size || n > s.memory_size - position) return nullptr;
+  return s.memory.get() + position;
+}
+
+void ebuffer_append_padded(Engine& e, const char* bytes, std::size_t n) {
+  PageStore& s = e.store;
+  // Bytes past ebuffer_end are never read before they are stored, so the word written past
+  // the run does no harm.
+  if (n - 1 < 64 && s.has_memory && s.ebuffer_end < s.memory_size &&
+      n + 8 <= s.memory_size - s.ebuffer_end) {
+    bytes::copy_words(reinterpret_cast<char*>(s.memory.get()) + s.ebuffer_end, bytes, n);
+    s.transfer = static_cast<std::uint8_t>(bytes[n - 1]);
+    s.ebuffer_end += static_cast<std::uint32_t>(n);
+    return;
+  }
+  ebuffer_append(e, bytes, n);
 }
 
 void ebuffer_close(Engine& e) {

@@ -62,9 +62,15 @@ std::uint8_t ebuffer_get(Engine& e, std::uint32_t position);
 void ebuffer_close(Engine& e);
 // Fetches n bytes from the position on, as n calls of ebuffer_get would.
 void ebuffer_read(Engine& e, std::uint32_t position, std::uint8_t* dst, std::size_t n);
+// The bytes [position, position + n) where they stand in the memory part, or null when they
+// do not all stand there.
+const std::uint8_t* ebuffer_span(const Engine& e, std::uint32_t position, std::size_t n);
 // Stores bytes at ebuffer_end and advances it. Bytes beyond the store's last position are
 // a fatal error.
 void ebuffer_append(Engine& e, const char* bytes, std::size_t n);
+// The same for bytes whose buffer holds 8 more bytes behind them: a short run goes into the
+// memory part a word at a time.
+void ebuffer_append_padded(Engine& e, const char* bytes, std::size_t n);
 // Ends the run with the same fatal error now when n more bytes would not fit.
 void ebuffer_reserve(Engine& e, std::uint64_t n);
 // Whether the last component of a DOS name has the form of a spill file name: ending in

@@ -134,7 +134,7 @@ class PageWriter {
 
  private:
   Engine& e_;
-  char buf_[8192];
+  char buf_[65536];  // as much as Outdev's stream writes at once
   std::size_t n_ = 0;
 };
 
@@ -150,14 +150,8 @@ void send_content(Engine& e, PageWriter& w, int k) {
   PageEntry& p = e.pages.PagePointers[k];
   if (e.forms.form_kind == 1 && k != 0)
     while (p.top < p.bottom && ebuffer_get(e, p.top) == '\n') ++p.top;
-  std::uint8_t block[4096];
-  for (std::uint32_t pos = p.top; pos < p.bottom;) {
-    const std::size_t n = std::min<std::uint32_t>(sizeof block, p.bottom - pos);
-    ebuffer_read(e, pos, block, n);
-    pos += static_cast<std::uint32_t>(n);
-    // Runs between line feeds go out whole.
-    const char* b = reinterpret_cast<const char*>(block);
-    const char* end = b + n;
+  // Runs between line feeds go out whole.
+  auto send = [&](const char* b, const char* end) {
     while (b < end) {
       const char* lf = static_cast<const char*>(std::memchr(b, '\n', end - b));
       if (!lf) {
@@ -166,12 +160,28 @@ void send_content(Engine& e, PageWriter& w, int k) {
       }
       w.put(b, lf - b);
       // The operator may stop between two lines; what is written so far stays written.
-      w.drain();
-      check_stop_key(e);
+      if (e.console.key_waiting()) {
+        w.drain();
+        check_stop_key(e);
+      }
       if (p.pagetype == 1) w.put('\r');
       w.put('\n');
       b = lf + 1;
     }
+  };
+  // A page in the memory part is sent from there; others are read back in blocks.
+  if (const std::uint8_t* in = ebuffer_span(e, p.top, p.bottom - p.top)) {
+    const char* b = reinterpret_cast<const char*>(in);
+    send(b, b + (p.bottom - p.top));
+    return;
+  }
+  std::uint8_t block[4096];
+  for (std::uint32_t pos = p.top; pos < p.bottom;) {
+    const std::size_t n = std::min<std::uint32_t>(sizeof block, p.bottom - pos);
+    ebuffer_read(e, pos, block, n);
+    pos += static_cast<std::uint32_t>(n);
+    const char* b = reinterpret_cast<const char*>(block);
+    send(b, b + n);
   }
 }
 

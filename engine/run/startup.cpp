@@ -87,13 +87,19 @@ int run(Engine& e, int argc, const char* const* argv) {
       e.run.argv5.d[0] != 0 && (e.run.argv5.d[1] == 'T' || e.run.argv5.d[1] == 't');
   e.printer.h_abs_shift = e.backend.h_abs_shift(e.run.argv5.d);
 
-  // Pre-check: nothing to print when neither form exists.
-  if (!*find_form(e, "BG", argv[3], e.run.Pfilename.ref())) {
-    const std::string background = e.run.forms_tried;
-    if (!*find_form(e, "FG", argv[2], e.run.Pfilename.ref())) {
-      report_no_form(background + ", " + e.run.forms_tried);
+  // Pre-check: nothing to print when neither form exists. What it finds is used again when
+  // the forms are processed, so that no name is looked for twice.
+  Text<81> background, foreground;
+  bool foreground_found = false;
+  background.set(find_form(e, "BG", argv[3], e.run.Pfilename.ref()));
+  if (background.empty()) {
+    const std::string tried = e.run.forms_tried;
+    foreground.set(find_form(e, "FG", argv[2], e.run.Pfilename.ref()));
+    if (foreground.empty()) {
+      report_no_form(tried + ", " + e.run.forms_tried);
       return 0;
     }
+    foreground_found = true;
   }
 
   allocate_buffers(e);
@@ -108,10 +114,14 @@ int run(Engine& e, int argc, const char* const* argv) {
   if (std::strcmp(argv[2], "0") == 0 || std::strcmp(argv[3], "0") == 0)
     e.pages.auto_formfeed = false;
 
-  process_form(e, "BG", find_form(e, "BG", argv[3], e.run.Pfilename.ref()));
+  e.run.Pfilename.set(background.d);
+  process_form(e, "BG", e.run.Pfilename.d);
   e.run.page_start_vpos = e.line.vpos;
   e.run.page_start_hpos = e.line.hpos;
-  process_form(e, "FG", find_form(e, "FG", argv[2], e.run.Pfilename.ref()));
+  if (foreground_found) e.run.Pfilename.set(foreground.d);
+  process_form(e, "FG",
+               foreground_found ? e.run.Pfilename.d
+                                : find_form(e, "FG", argv[2], e.run.Pfilename.ref()));
 
   open_outdev(e);
   send_pages(e);

@@ -16,22 +16,26 @@ constexpr ShadeValue kShades[] = {{25, 0}, {50, 1}, {75, 2}, {100, 3}};
 class CanonBackend final : public PrinterBackend {
  public:
   std::int16_t h_abs_shift(const char*) const override { return 0; }
-  void h_abs(TextRef out, std::int16_t h) const override { Codes(out).csi().n(h).c('`'); }
-  void v_abs(TextRef out, std::int16_t v) const override { Codes(out).csi().n(v).c('d'); }
-  void h_rel(TextRef out, std::int16_t d) const override {
-    if (d < 0)
-      Codes(out).csi().n(static_cast<std::int16_t>(-d)).c('j');
-    else
-      Codes(out).csi().n(d).c('a');
+  std::size_t h_abs(TextRef out, std::int16_t h) const override {
+    return Codes(out).csi().n(h).c('`').size();
   }
-  void v_rel(TextRef out, std::int16_t d) const override {
-    if (d < 0)
-      Codes(out).csi().n(static_cast<std::int16_t>(-d)).c('k');
-    else
-      Codes(out).csi().n(d).c('e');
+  std::size_t v_abs(TextRef out, std::int16_t v) const override {
+    return Codes(out).csi().n(v).c('d').size();
   }
-  void hmi(TextRef out, std::int16_t n) const override { Codes(out).csi().c(';').n(n).s(" G"); }
-  void vmi(TextRef out, std::int16_t n) const override { Codes(out).csi().n(n).s("; G"); }
+  std::size_t h_rel(TextRef out, std::int16_t d) const override {
+    if (d < 0) return Codes(out).csi().n(static_cast<std::int16_t>(-d)).c('j').size();
+    return Codes(out).csi().n(d).c('a').size();
+  }
+  std::size_t v_rel(TextRef out, std::int16_t d) const override {
+    if (d < 0) return Codes(out).csi().n(static_cast<std::int16_t>(-d)).c('k').size();
+    return Codes(out).csi().n(d).c('e').size();
+  }
+  std::size_t hmi(TextRef out, std::int16_t n) const override {
+    return Codes(out).csi().c(';').n(n).s(" G").size();
+  }
+  std::size_t vmi(TextRef out, std::int16_t n) const override {
+    return Codes(out).csi().n(n).s("; G").size();
+  }
   void paper(TextRef out, bool legal) const override { Codes(out).csi().s(legal ? "32p" : "30p"); }
   bool paper_with_vmi() const override { return false; }
   bool tray_allowed(std::int16_t n, bool extra_trays) const override {

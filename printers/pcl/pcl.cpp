@@ -1,6 +1,4 @@
 // The PCL sequences: positions in dots, spacing converted to PCL's units.
-#include <cstdio>
-
 #include "engine/dots.h"
 #include "printers/codes.h"
 #include "printers/interface.h"
@@ -20,9 +18,8 @@ constexpr ShadeValue kShades[] = {{25, 10}, {50, 20}, {75, 30}, {100, 100}};
 // in front, so that the sequence stays one value.
 void hundredths(Codes& c, std::int16_t t) {
   const int m = t < 0 ? -t : t;
-  char digits[24];
-  std::snprintf(digits, sizeof digits, "%s%d.%02d", t < 0 ? "-" : "", m / 100, m % 100);
-  c.s(digits);
+  if (t < 0) c.c('-');
+  c.n(m / 100).c('.').c(static_cast<char>('0' + m % 100 / 10)).c(static_cast<char>('0' + m % 10));
 }
 
 class PclBackend final : public PrinterBackend {
@@ -30,25 +27,29 @@ class PclBackend final : public PrinterBackend {
   std::int16_t h_abs_shift(const char* options) const override {
     return options[0] == '3' ? 25 : 0;
   }
-  void h_abs(TextRef out, std::int16_t h) const override { Codes(out).esc().s("*p").n(h).c('X'); }
-  void v_abs(TextRef out, std::int16_t v) const override { Codes(out).esc().s("*p").n(v).c('Y'); }
-  void h_rel(TextRef out, std::int16_t d) const override {
-    Codes(out).esc().s(d < 0 ? "*p" : "*p+").n(d).c('X');
+  std::size_t h_abs(TextRef out, std::int16_t h) const override {
+    return Codes(out).esc().s("*p").n(h).c('X').size();
   }
-  void v_rel(TextRef out, std::int16_t d) const override {
-    Codes(out).esc().s(d < 0 ? "*p" : "*p+").n(d).c('Y');
+  std::size_t v_abs(TextRef out, std::int16_t v) const override {
+    return Codes(out).esc().s("*p").n(v).c('Y').size();
   }
-  void hmi(TextRef out, std::int16_t n) const override {
+  std::size_t h_rel(TextRef out, std::int16_t d) const override {
+    return Codes(out).esc().s(d < 0 ? "*p" : "*p+").n(d).c('X').size();
+  }
+  std::size_t v_rel(TextRef out, std::int16_t d) const override {
+    return Codes(out).esc().s(d < 0 ? "*p" : "*p+").n(d).c('Y').size();
+  }
+  std::size_t hmi(TextRef out, std::int16_t n) const override {
     Codes c(out);
     c.esc().s("&k");
     hundredths(c, mul16(40, n));
-    c.c('H');
+    return c.c('H').size();
   }
-  void vmi(TextRef out, std::int16_t n) const override {
+  std::size_t vmi(TextRef out, std::int16_t n) const override {
     Codes c(out);
     c.esc().s("&l");
     hundredths(c, mul16(16, n));
-    c.c('C');
+    return c.c('C').size();
   }
   void paper(TextRef out, bool legal) const override {
     Codes(out).esc().s(legal ? "&l3A" : "&l2A");

@@ -5,16 +5,14 @@
 #include <string>
 
 #include "render/builds.h"
+#include "tests/render/selection.h"
 #include "tests/support/sequence.h"
 
 namespace {
 
 using orba_render::RenderBuild;
+using orba_test::sel;
 using orba_test::seq;
-
-std::string sel(const RenderBuild& b, int physical) {
-  return std::string(b.fonts[static_cast<std::size_t>(physical)].selection);
-}
 
 TEST(BuildGuess, FromLanguageAndFontSelections) {
   const RenderBuild& hp2 = orba_render::build_hp2();

@@ -8,17 +8,14 @@
 #include "render/builds.h"
 #include "render/composer.h"
 #include "render/display_list.h"
+#include "tests/render/selection.h"
 #include "tests/support/sequence.h"
 
 namespace {
 
 using orba_render::RenderBuild;
+using orba_test::sel;
 using orba_test::seq;
-
-// The selection string of a physical font of the build.
-std::string sel(const RenderBuild& b, int physical) {
-  return std::string(b.fonts[static_cast<std::size_t>(physical)].selection);
-}
 
 struct Case {
   const char* name;
