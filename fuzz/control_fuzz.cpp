@@ -16,6 +16,7 @@
 #include "install/control.h"
 #include "platform/console.h"
 #include "platform/keycodes.h"
+#include "platform/screen.h"
 
 namespace {
 
@@ -92,6 +93,9 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
   setenv("ORBA_DRIVE_C", sandbox->dest.c_str(), 1);
   unsetenv("ORBA_DRIVE_B");
   unsetenv("ORBA_DRIVE_D");
+  // SYSTEM runs its line through COMSPEC: a program that does nothing, so that no fuzzed
+  // line is ever run by a shell.
+  setenv("COMSPEC", "/bin/true", 1);
   std::atexit(remove_sandbox);
   return 0;
 }
@@ -136,10 +140,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   if (status != 0) fail("exit status " + std::to_string(status));
   if (box != closing_box()) fail("no closing box on standard output");
-  for (int r = 0; r < orba::kScreenRows; ++r)
-    for (int c = 0; c < orba::kScreenCols; ++c)
-      if (console->cell_char(r, c) != ' ' || console->cell_attr(r, c) != 0x07)
-        fail("the closing screen is not blank");
+  static orba::Cell cells[orba::ScreenModel::kCells];
+  console->get_cells(0, 0, cells, orba::ScreenModel::kCells);
+  for (const orba::Cell& c : cells)
+    if (c != orba::Cell{' ', 0x07}) fail("the closing screen is not blank");
   check_drives();
   return 0;
 }

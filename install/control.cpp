@@ -31,19 +31,6 @@ constexpr std::size_t kReadLimit = 64 * 1024;
 
 constexpr std::string_view kInvalidFile = "Invalid INSTALL.CTL file.";
 
-// The bytes of a file as a DOS program reads them in text mode: up to the first Ctrl-Z,
-// each CR LF as LF.
-std::string text_mode(std::string_view bytes) {
-  bytes = bytes.substr(0, bytes.find(kCtrlZ));
-  std::string out;
-  out.reserve(bytes.size());
-  for (std::size_t i = 0; i < bytes.size(); ++i) {
-    if (bytes[i] == '\r' && i + 1 < bytes.size() && bytes[i + 1] == '\n') continue;
-    out += bytes[i];
-  }
-  return out;
-}
-
 // Opens the file for reading; -1 when it cannot be (a directory cannot).
 int open_for_reading(const std::string& dos_name) {
   orba::HostPath p = orba::resolve_existing(dos_name);
@@ -85,6 +72,17 @@ void show_cannot_read(Installer& in, const std::string& name) {
 }
 
 }  // namespace
+
+std::string text_mode(std::string_view bytes) {
+  bytes = bytes.substr(0, bytes.find(kCtrlZ));
+  std::string out;
+  out.reserve(bytes.size());
+  for (std::size_t i = 0; i < bytes.size(); ++i) {
+    if (bytes[i] == '\r' && i + 1 < bytes.size() && bytes[i + 1] == '\n') continue;
+    out += bytes[i];
+  }
+  return out;
+}
 
 bool TextStore::add(std::string_view text, std::string_view& stored) {
   if (text.size() + 1 > bytes.size() - used) return false;
@@ -263,10 +261,13 @@ int run_installer(const std::vector<std::string>& args, orba::Console& console,
   }
 }
 
-int installer_main(int argc, char** argv) {
+int installer_main(int argc, char** argv, const ConsoleWrapper& wrap) {
   // A closed standard output must not end the program before the terminal is put back.
   std::signal(SIGPIPE, SIG_IGN);
+  // A file-size limit makes a write fail (and the copy report it) instead of ending the program.
+  std::signal(SIGXFSZ, SIG_IGN);
   auto console = orba::open_console(orba::ConsoleUse::FullScreen);
+  if (wrap) console = wrap(std::move(console));
   int rows = 0, cols = 0;
   if (console->terminal_size(rows, cols) && (rows < orba::kScreenRows || cols < orba::kScreenCols)) {
     console->restore();

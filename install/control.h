@@ -1,6 +1,8 @@
 // The control-file interpreter: command line, the main sequence, reading INSTALL.CTL into
 // the control line table, and the dispatch loop with its labels and forward jumps.
 #pragma once
+#include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -11,6 +13,10 @@ namespace install {
 
 // Drive words and option words (the words after the program's name).
 void read_command_line(Options& options, const std::vector<std::string>& words);
+
+// The bytes of a file as a DOS program reads them in text mode: up to the first Ctrl-Z,
+// each CR LF as LF.
+std::string text_mode(std::string_view bytes);
 
 // How reading a control file's bytes ended.
 enum class ReadResult { Ok, TooManyLines, StoreFull };
@@ -41,7 +47,9 @@ void jump_to(Installer& in, std::string_view label);
 // from the main screen to the closing box. Returns the exit status.
 int run_installer(const std::vector<std::string>& args, orba::Console& console,
                   const Settings& settings);
-// The program: the process's console, the settings from the environment.
-int installer_main(int argc, char** argv);
+// The program: the process's console, the settings from the environment. A wrapper may put
+// itself between the installer and the console (a scripted operator).
+using ConsoleWrapper = std::function<std::unique_ptr<orba::Console>(std::unique_ptr<orba::Console>)>;
+int installer_main(int argc, char** argv, const ConsoleWrapper& wrap = nullptr);
 
 }  // namespace install

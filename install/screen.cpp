@@ -203,9 +203,7 @@ void show_instruct_text(Installer& in, std::string_view text) {
 
 Cells read_screen(const Installer& in) {
   Cells cells;
-  for (int i = 0; i < orba::ScreenModel::kCells; ++i)
-    cells[static_cast<std::size_t>(i)] =
-        orba::Cell{in.console.cell_char(i / kCols, i % kCols), in.console.cell_attr(i / kCols, i % kCols)};
+  in.console.get_cells(0, 0, cells.data(), static_cast<int>(cells.size()));
   return cells;
 }
 

@@ -39,6 +39,14 @@ void Console::put_cells(int row, int col, const Cell* cells, int n) {
   set_cursor(r0, c0);
 }
 
+void Console::get_cells(int row, int col, Cell* out, int n) const {
+  for (int i = 0; i < n && row * kScreenCols + col + i < ScreenModel::kCells; ++i) {
+    int at = row * kScreenCols + col + i;
+    out[i] = Cell{cell_char(at / kScreenCols, at % kScreenCols),
+                  cell_attr(at / kScreenCols, at % kScreenCols)};
+  }
+}
+
 std::unique_ptr<Console> open_console(ConsoleUse use) {
   std::optional<DisplayKind> display = display_setting();
   if (setting("ORBA_CONSOLE") != "headless") {

@@ -57,6 +57,8 @@ class Console {
   // character (7 included), the cursor and the current attribute stay. Cells that would go
   // past the last one are dropped.
   virtual void put_cells(int row, int col, const Cell* cells, int n);
+  // Copies n cells from the given cell on into out; cells past the last are not copied.
+  virtual void get_cells(int row, int col, Cell* out, int n) const;
   virtual std::uint8_t cell_char(int row, int col) const = 0;
   virtual std::uint8_t cell_attr(int row, int col) const = 0;
 

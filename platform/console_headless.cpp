@@ -36,6 +36,9 @@ class HeadlessConsole : public Console {
   void put_cells(int row, int col, const Cell* cells, int n) override {
     screen_.put(row * kScreenCols + col, cells, n);
   }
+  void get_cells(int row, int col, Cell* out, int n) const override {
+    screen_.get(row * kScreenCols + col, out, n);
+  }
   std::uint8_t cell_char(int row, int col) const override { return screen_.at(row, col).ch; }
   std::uint8_t cell_attr(int row, int col) const override { return screen_.at(row, col).attr; }
 

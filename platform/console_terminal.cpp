@@ -68,6 +68,9 @@ class TerminalConsole : public Console {
   void put_cells(int row, int col, const Cell* cells, int n) override {
     show(screen_.put(row * kScreenCols + col, cells, n));
   }
+  void get_cells(int row, int col, Cell* out, int n) const override {
+    screen_.get(row * kScreenCols + col, out, n);
+  }
 
   bool key_waiting() override {
     if (keys_.empty() && !ended_) pump(0);

@@ -55,6 +55,11 @@ ScreenModel::Written ScreenModel::put(int index, const Cell* cells, int n) {
   return w;
 }
 
+void ScreenModel::get(int index, Cell* out, int n) const {
+  for (int i = 0; i < n; ++i)
+    if (index + i >= 0 && index + i < kCells) out[i] = cells_[index + i];
+}
+
 const Cell& ScreenModel::at(int row, int col) const {
   return cells_[clamp_index(row, col)];
 }

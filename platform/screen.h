@@ -37,6 +37,8 @@ class ScreenModel {
   Written write(std::string_view text);
   // Stores n cells from the linear index on, leaving the cursor; cells past the last are dropped.
   Written put(int index, const Cell* cells, int n);
+  // Copies n cells from the linear index on; cells past the last are not copied.
+  void get(int index, Cell* out, int n) const;
   const Cell& at(int row, int col) const;
   const Cell& at(int index) const { return cells_[index]; }
 

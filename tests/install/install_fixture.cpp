@@ -5,6 +5,7 @@
 
 #include "install/control.h"
 #include "platform/cp437.h"
+#include "tools/install_operator.h"
 
 namespace install_test {
 
@@ -42,7 +43,13 @@ Outcome InstallTest::run_as_it_is(const RunOptions& options) {
   hs.screen_attrs = true;
   hs.mirror_to_stderr = false;
   hs.display = options.display;
-  auto console = orba::open_headless_console(hs);
+  std::unique_ptr<orba::Console> console = orba::open_headless_console(hs);
+  if (!options.diskettes.empty() || options.before_key) {
+    auto op = std::make_unique<orba_tools::DisketteOperator>(std::move(console), 'A',
+                                                             options.diskettes);
+    op->before_key = options.before_key;
+    console = std::move(op);
+  }
 
   char *out_buf = nullptr, *err_buf = nullptr;
   std::size_t out_len = 0, err_len = 0;

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <functional>
 #include <initializer_list>
 #include <memory>
 #include <string>
@@ -30,6 +31,10 @@ struct RunOptions {
   std::vector<std::string> words;  // the command line after the program's name
   orba::DisplayKind display = orba::DisplayKind::Colour;
   std::string phone;  // ORBA_SUPPORT_PHONE
+  // With diskettes, an operator puts them into drive A one after another: the first at the
+  // start, the next whenever the installer asks for a diskette.
+  std::vector<std::string> diskettes{};
+  std::function<void()> before_key{};  // run before each key is read
 };
 
 class InstallTest : public ::testing::Test {
