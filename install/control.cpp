@@ -1,7 +1,5 @@
 #include "install/control.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -17,7 +15,7 @@
 #include "install/screen.h"
 #include "install/volumes.h"
 #include "install/words.h"
-#include "platform/dos_fs.h"
+#include "platform/dos_entries.h"
 
 namespace install {
 
@@ -31,27 +29,13 @@ constexpr std::size_t kReadLimit = 64 * 1024;
 
 constexpr std::string_view kInvalidFile = "Invalid INSTALL.CTL file.";
 
-// Opens the file for reading; -1 when it cannot be (a directory cannot).
-int open_for_reading(const std::string& dos_name) {
-  orba::HostPath p = orba::resolve_existing(dos_name);
-  if (!p.ok()) return -1;
-  int fd = ::open(p.path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-  if (fd < 0) return -1;
-  struct stat st;
-  if (fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
-    ::close(fd);
-    return -1;
-  }
-  return fd;
-}
-
 // Up to kReadLimit bytes of the file; false on a read error.
 bool read_up_to_limit(int fd, std::string& bytes) {
   bytes.clear();
   char buf[8192];
   while (bytes.size() < kReadLimit) {
     ssize_t n = ::read(fd, buf, sizeof buf);
-    if (n < 0 && (errno == EINTR || errno == EAGAIN)) continue;
+    if (n < 0 && errno == EINTR) continue;
     if (n < 0) return false;
     if (n == 0) break;
     bytes.append(buf, static_cast<std::size_t>(n));
@@ -169,7 +153,7 @@ void load_control_file(Installer& in, const std::string& source) {
   show_status(in, "Setting up Install procedure", 4);
   const std::string name = source + "INSTALL.CTL";
   int fd;
-  while ((fd = open_for_reading(name)) < 0) {
+  while ((fd = orba::open_for_reading(name)) < 0) {
     show_cannot_read(in, name);
     wait_continue_or_quit(in, "\"Press C to continue or Q to quit\" (CANNOT read " + name + ")");
     wait_for_diskette(in, in.options.source_drive);
