@@ -64,17 +64,12 @@ class InputFile {
     const std::uint8_t* p = buf_ + next_;
     const std::size_t n = plain_end_ - next_;
     const std::size_t after = line_end_ == 13 ? 1 : 0;
-    for (std::size_t j = 0; j < n; j += 8) {
-      const std::uint64_t m = bytes::equal(bytes::load8(p + j), line_end_);
-      if (!m) continue;
-      const std::size_t i = j + bytes::first(m);
-      if (i + after >= n || i + 8 > 255) return -1;
-      bytes::copy_words(line, p, i);
-      line[i] = 0;
-      take(i + 1 + after);
-      return static_cast<long>(i);
-    }
-    return -1;
+    const std::size_t i = bytes::find(p, n, line_end_);
+    if (i + after >= n || i + 8 > 255) return -1;
+    bytes::copy_words(line, p, i);
+    line[i] = 0;
+    take(i + 1 + after);
+    return static_cast<long>(i);
   }
 
   // Chooses the line end of a text file, right after it is opened: LF for a file that holds
