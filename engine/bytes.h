@@ -39,6 +39,22 @@ inline std::uint64_t upper(std::uint64_t w) {
 // The low n bytes of a word (n below 8).
 inline std::uint64_t low_bytes(std::size_t n) { return (std::uint64_t{1} << (8 * n)) - 1; }
 
+// The index of the first byte of p[0, n) that equals a (or b, when given), or n. Up to 7 bytes
+// past n are read.
+inline std::size_t find(const void* p, std::size_t n, std::uint8_t a, int b = -1) {
+  const auto* s = static_cast<const unsigned char*>(p);
+  for (std::size_t i = 0; i < n; i += 8) {
+    const std::uint64_t w = load8(s + i);
+    std::uint64_t m = equal(w, a);
+    if (b >= 0) m |= equal(w, static_cast<std::uint8_t>(b));
+    if (m) {
+      const std::size_t at = i + first(m);
+      return at < n ? at : n;
+    }
+  }
+  return n;
+}
+
 // Copies n bytes in whole words: up to 7 bytes past n are read and written too, so both sides
 // must have that room.
 inline void copy_words(char* to, const void* from, std::size_t n) {

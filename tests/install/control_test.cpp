@@ -152,8 +152,6 @@ TEST_F(InstallTest, LinesRunInOrderLabelsAndJumpsAsTheFileSays) {
        std::string(80, 'l') + "\r\nLOG \"found\"\r\n", "", "", "found"},
       {"a target of 81 characters", "GOTO \"" + std::string(81, 'L') + "\"\r\n",
        "Invalid INSTALL.CTL file.", "A jump target is longer than 80 characters."},
-      {"a command not built yet", "Copy \"\\A\" \"\\B\"\r\n", "INSTALL command on line 1:",
-       "\"COPY\" is not available yet."},
   };
   for (const Case& c : cases) {
     Outcome r = run(c.control);
