@@ -27,8 +27,6 @@ constexpr char kCtrlZ = '\x1A';
 // (CR LF): a file longer than this has too many lines whatever it holds.
 constexpr std::size_t kReadLimit = 64 * 1024;
 
-constexpr std::string_view kInvalidFile = "Invalid INSTALL.CTL file.";
-
 // Up to kReadLimit bytes of the file; false on a read error.
 bool read_up_to_limit(int fd, std::string& bytes) {
   bytes.clear();
@@ -161,14 +159,14 @@ void load_control_file(Installer& in, const std::string& source) {
   std::string bytes;
   bool read = read_up_to_limit(fd, bytes);
   ::close(fd);
-  if (!read) report_fatal(in, kInvalidFile, "INSTALL.CTL cannot be read to its end.");
+  if (!read) report_fatal(in, kInvalidControlFile, "INSTALL.CTL cannot be read to its end.");
   switch (read_control_text(in.control, bytes)) {
     case ReadResult::Ok:
       break;
     case ReadResult::TooManyLines:
-      report_fatal(in, kInvalidFile, "Too many control lines.");
+      report_fatal(in, kInvalidControlFile, "Too many control lines.");
     case ReadResult::StoreFull:
-      report_fatal(in, kInvalidFile, "The control lines hold more than 6000 bytes of text.");
+      report_fatal(in, kInvalidControlFile, "The control lines hold more than 6000 bytes of text.");
   }
 }
 
@@ -218,7 +216,7 @@ std::string source_path(const Installer& in, std::string_view arg) {
 
 void jump_to(Installer& in, std::string_view label) {
   if (label.size() > kMaxJumpTarget)
-    report_fatal(in, kInvalidFile, "A jump target is longer than 80 characters.");
+    report_fatal(in, kInvalidControlFile, "A jump target is longer than 80 characters.");
   in.control.skip = true;
   in.control.jump_target.assign(label);
 }
