@@ -69,20 +69,45 @@ TEST_F(InstallTest, TreeCopiesCountTheFilesTheyCopied) {
   struct Case {
     std::vector<std::string> files;
     const char* count;
-  } cases[] = {{{"ONLY.TXT"}, "No files copied"},
+  };
+  std::vector<Case> cases = {{{"ONLY.TXT"}, "No files copied"},
                {{"SUB/ONE.TXT"}, "One file copied"},
                {{"S/F01", "S/F02", "S/F03", "S/F04", "S/F05", "S/F06", "S/F07", "S/F08", "S/F09",
                  "S/F10", "S/F11", "S/F12"},
                 "12 files copied"}};
+  std::vector<std::string> seventy;  // more than one group of copies that wait together
+  for (int i = 0; i < 70; ++i) seventy.push_back("T/F" + std::to_string(100 + i));
+  cases.push_back({seventy, "70 files copied"});
   for (const Case& c : cases) {
-    orba_test::TempDir disk;
+    orba_test::TempDir disk, drive;
     disk.write("VOLID", "\"DISK1\"\r\n");
     disk.write("INSTALL.CTL", kCopySubs);
-    for (const std::string& f : c.files) put(disk, f, f);
+    Files want;
+    for (const std::string& f : c.files) {
+      put(disk, f, f);
+      if (f.find('/') != std::string::npos) want[f] = f, want[f.substr(0, f.find('/') + 1)] = "";
+    }
+    setenv("ORBA_DRIVE_C", drive.path().c_str(), 1);
     RunOptions o;
     o.diskettes = {disk.path()};
     EXPECT_EQ(final_log(run_as_it_is(o))[0], log_row("Product files", "INSTALLED", c.count));
+    EXPECT_EQ(install_test::files_under(drive.path()), want) << c.count;
   }
+}
+
+TEST_F(InstallTest, TwoFilesForOneNameInAChildCopyTheLaterWinsOrTheFirstIsKept) {
+  put(source_, "A/B/F.TXT", "from B");
+  put(source_, "A/C/F.TXT", "from C");
+  mkdir(dest_.file("A").c_str(), 0755);
+  Outcome r = run("COPY_CHILD \"\\A\\\" \"Child\"\r\n");
+  EXPECT_EQ(dest_.read("A/F.TXT"), "from C");
+  EXPECT_EQ(final_log(r)[0], log_row("Child", "COMPLETED", "2 files copied"));
+  std::filesystem::remove_all(dest_.file("A"));
+  mkdir(dest_.file("A").c_str(), 0755);
+  r = run("ADOPT_CHILD \"\\A\\\" \"Adopted\"\r\n");
+  EXPECT_EQ(dest_.read("A/F.TXT"), "from B");
+  EXPECT_EQ(final_log(r)[0], log_row("Adopted", "COMPLETED", "One file copied"));
+  EXPECT_TRUE(install_test::temp_files(dest_.path()).empty());
 }
 
 TEST_F(InstallTest, CopyChildPutsEveryFileOneLevelHigherAndItsDirectoriesWhereTheyAre) {
