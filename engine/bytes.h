@@ -39,10 +39,36 @@ inline std::uint64_t upper(std::uint64_t w) {
 // The low n bytes of a word (n below 8).
 inline std::uint64_t low_bytes(std::size_t n) { return (std::uint64_t{1} << (8 * n)) - 1; }
 
-// Copies n bytes in whole words: up to 7 bytes past n are read and written too, so both sides
-// must have that room.
+// The index of the first byte of p[0, n) that equals a (or b, when given), or n. Up to 7 bytes
+// past n are read.
+inline std::size_t find(const void* p, std::size_t n, std::uint8_t a, int b = -1) {
+  const auto* s = static_cast<const unsigned char*>(p);
+  for (std::size_t i = 0; i < n; i += 8) {
+    const std::uint64_t w = load8(s + i);
+    std::uint64_t m = equal(w, a);
+    if (b >= 0) m |= equal(w, static_cast<std::uint8_t>(b));
+    if (m) {
+      const std::size_t at = i + first(m);
+      return at < n ? at : n;
+    }
+  }
+  return n;
+}
+
+// Copies n bytes in whole words: up to 8 bytes past n are read and written too, so both sides
+// must have that room. The short runs, nearly all of them, take one or two words.
 inline void copy_words(char* to, const void* from, std::size_t n) {
   const auto* f = static_cast<const unsigned char*>(from);
+  if (n <= 8) {
+    store8(to, load8(f));
+    return;
+  }
+  if (n <= 16) {
+    const std::uint64_t a = load8(f), b = load8(f + 8);
+    store8(to, a);
+    store8(to + 8, b);
+    return;
+  }
   for (std::size_t i = 0; i < n; i += 8) store8(to + i, load8(f + i));
 }
 

@@ -145,6 +145,10 @@ struct LineState {
   bool box_text_active = false;
   std::uint16_t box_text_width = 0;
   bool only_page_codes = false;  // LineBuffer holds nothing but the font codes of a new page
+  // AlignBuffer holds the code of an absolute move to align_target (the back-end's value).
+  bool align_ready = false;
+  std::int16_t align_target = 0;
+  std::size_t align_len = 0;
 };
 
 constexpr std::uint8_t kAlignCentre = 1;

@@ -66,11 +66,4 @@ const Command* find_command(std::span<const Command> table, std::string_view wor
   return nullptr;
 }
 
-void not_available_yet(Installer& in) {
-  std::string first = "INSTALL command on line " +
-                      std::to_string(in.control.current_line + 1) + ":";
-  std::string second = "\"" + upper_case(current_line(in).word) + "\" is not available yet.";
-  report_fatal(in, first, second);
-}
-
 }  // namespace install

@@ -14,8 +14,4 @@ std::span<const Command> command_table();
 // The first row whose name equals the word without regard to letter case; null for none.
 const Command* find_command(std::span<const Command> table, std::string_view word);
 
-// The handler of a command whose operation this installer does not have yet: the
-// installation ends with a fatal report that names the command and its line.
-[[noreturn]] void not_available_yet(Installer& in);
-
 }  // namespace install

@@ -1,37 +1,195 @@
+// Single files and the destination drive: COPY, CLONE, DEL, REN, TOUCH_FILE, CD_DEST.
 #include "install/files.h"
 
-#include "install/commands_table.h"
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+#include "install/control.h"
+#include "install/file_problems.h"
+#include "install/installer.h"
+#include "install/prompts.h"
+#include "platform/dos_entries.h"
+#include "platform/dos_fs.h"
+#include "platform/files.h"
 
 namespace install {
 
-// The file commands are built by the next issue; until then they stop the installation
-// with a report that says so.
-void cmd_copysubs(Installer& in) {
-  not_available_yet(in);
+namespace {
+
+constexpr std::string_view kUpdateMarker = "?:\\ORBA.PRG\\UPDATE.";
+constexpr int kSharingViolation = 32;
+constexpr int kNameTries = 8;
+
+bool has_wildcard(std::string_view path) {
+  return path.find_first_of("*?") != std::string_view::npos;
 }
-void cmd_copy_child(Installer& in) {
-  not_available_yet(in);
+
+// How opening or creating the update marker ended: 0, or the DOS error code.
+struct Touched {
+  int code = 0;
+  bool created = false;
+};
+
+// Opens the existing marker for reading and writing, alone (others are kept out while it is
+// open), and writes its first byte back: the bytes stay, the time is renewed.
+Touched touch_existing(const orba::HostPath& p) {
+  for (int tries = 0; tries < kNameTries; ++tries) {
+    int fd = ::open(p.path.c_str(), O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) return {orba::dos_error(errno)};
+    if (!orba::is_regular(fd)) {
+      ::close(fd);
+      return {orba::doserr::kAccessDenied};
+    }
+    if (!orba::lock_file(fd, false)) {
+      ::close(fd);
+      return {kSharingViolation};
+    }
+    // Replaced or removed before the lock was taken: open what the name stands for now.
+    if (!orba::names_file(p.path, fd)) {
+      ::close(fd);
+      continue;
+    }
+    char first = ' ';
+    ssize_t n = pread(fd, &first, 1, 0);
+    int code = 0;
+    if (n < 0 || pwrite(fd, &first, 1, 0) != 1) code = orba::dos_error(errno);
+    ::close(fd);
+    return {code};
+  }
+  return {kSharingViolation};
 }
-void cmd_adopt_child(Installer& in) {
-  not_available_yet(in);
+
+// A new marker holding one blank.
+Touched create_marker(const orba::HostPath& p) {
+  int fd = orba::create_new_file(p.path);
+  if (fd < 0) return {orba::dos_error(errno), true};
+  int code = ::write(fd, " ", 1) == 1 ? 0 : orba::dos_error(errno);
+  if (::close(fd) != 0 && code == 0) code = orba::dos_error(errno);
+  return {code, true};
 }
+
+[[noreturn]] void cd_dest_failed(Installer& in, std::string_view arg, int err) {
+  report_fatal(in, "CD_DEST " + std::string(arg), std::strerror(err));
+}
+
+// Enters the directory named by a DOS path; false with errno when it cannot be entered.
+bool enter(const std::string& dos_dir) {
+  const orba::HostPath p = orba::resolve_existing(dos_dir);
+  if (!p.ok()) {
+    errno = orba::host_error(p);
+    return false;
+  }
+  return chdir(p.path.c_str()) == 0;
+}
+
+}  // namespace
+
+void make_dest_paths(Installer& in) {
+  const ControlLine& l = current_line(in);
+  in.files.path_a = dest_path(in, l.arg1);
+  in.files.path_b = dest_path(in, l.arg2);
+}
+
+bool path_fits(Installer& in, const std::string& path, std::size_t limit, bool source) {
+  if (path.size() <= limit) return true;
+  settle_copies(in);
+  report_problem(in, (source ? "Can't read bcopy source >" : "Can't write bcopy destination >") +
+                         path + "<",
+                 too_long_text());
+  return false;
+}
+
 void cmd_copy(Installer& in) {
-  not_available_yet(in);
+  make_dest_paths(in);
+  const FileState& f = in.files;
+  const std::string source = on_drive(f.path_a, in.options.source_drive);
+  if (!path_fits(in, source, kMaxPathA, true) || !path_fits(in, f.path_b, kMaxPathB, false))
+    return;
+  bcopy(in, source, f.path_b, CopyMode::Copy);
+  settle_copies(in);
 }
+
 void cmd_clone(Installer& in) {
-  not_available_yet(in);
+  make_dest_paths(in);
+  const FileState& f = in.files;
+  if (!path_fits(in, f.path_a, kMaxPathA, true) || !path_fits(in, f.path_b, kMaxPathB, false))
+    return;
+  bcopy(in, f.path_a, f.path_b, CopyMode::Clone);
 }
+
 void cmd_del(Installer& in) {
-  not_available_yet(in);
+  const std::string path = dest_path(in, current_line(in).arg1);
+  if (has_wildcard(path)) return;
+  const orba::HostPath p = orba::resolve_existing(path);
+  struct stat st;
+  if (!p.ok() || stat(p.path.c_str(), &st) != 0) return;
+  // DOS deletes files only, and no read-only one.
+  const std::uint8_t attr = orba::dos_attributes(p.path.substr(p.path.rfind('/') + 1), st.st_mode);
+  if (attr & (orba::dosattr::kDirectory | orba::dosattr::kReadOnly)) return;
+  unlink(p.path.c_str());
 }
+
 void cmd_ren(Installer& in) {
-  not_available_yet(in);
+  const ControlLine& l = current_line(in);
+  const std::string from = dest_path(in, l.arg1), to = dest_path(in, l.arg2);
+  if (has_wildcard(from) || has_wildcard(to)) return;
+  const orba::HostPath a = orba::resolve_existing(from);
+  const orba::HostPath b = orba::resolve_for_create(to);
+  if (!a.ok() || !b.ok()) return;
+  // A name that stands already is never replaced, as DOS's rename never does.
+  if (renameat2(AT_FDCWD, a.path.c_str(), AT_FDCWD, b.path.c_str(), RENAME_NOREPLACE) == 0) return;
+  struct stat st;
+  if ((errno == EINVAL || errno == ENOSYS) && lstat(b.path.c_str(), &st) != 0 && errno == ENOENT)
+    std::rename(a.path.c_str(), b.path.c_str());  // a file system without the flag
 }
+
 void cmd_touch_file(Installer& in) {
-  not_available_yet(in);
+  std::string name(kUpdateMarker);
+  name[0] = in.options.dest_drive;
+  const orba::HostPath existing = orba::resolve_existing(name);
+  Touched t;
+  if (existing.ok()) {
+    t = touch_existing(existing);
+  } else if (existing.error != orba::doserr::kFileNotFound) {
+    t = {existing.error};
+  } else {
+    const orba::HostPath p = orba::resolve_for_create(name);
+    t = p.ok() ? create_marker(p) : Touched{p.error, true};
+  }
+  if (t.code == 0) return;
+  std::string first = std::string(t.created ? "TOUCH_FILE can't create >" : "TOUCH_FILE can't open >") +
+                      name + "< : " + dos_error_text(t.code);
+  report_problem(in, first,
+                 t.code == orba::doserr::kAccessDenied ? describe_file_problem(name) : "");
 }
+
 void cmd_cd_dest(Installer& in) {
-  not_available_yet(in);
+  const std::string_view arg = current_line(in).arg1;
+  const orba::HostPath root = orba::drive_root(in.options.dest_drive);
+  if (!root.ok()) cd_dest_failed(in, arg, orba::host_error(root));
+  if (chdir(root.path.c_str()) != 0) cd_dest_failed(in, arg, errno);
+  std::string dir = std::string(1, in.options.dest_drive) + ":\\";
+  std::string_view rest = arg;
+  if (!rest.empty() && rest[0] == '\\') rest.remove_prefix(1);
+  while (!rest.empty()) {
+    const std::size_t cut = rest.find('\\');
+    const std::string_view component = rest.substr(0, cut);
+    if (component.empty()) break;
+    dir += component;
+    if (!enter(dir + "\\")) {
+      const orba::HostPath p = orba::resolve_for_create(dir);
+      if (!p.ok()) cd_dest_failed(in, arg, orba::host_error(p));
+      if (mkdir(p.path.c_str(), 0777) != 0) cd_dest_failed(in, arg, errno);
+      if (!enter(dir + "\\")) cd_dest_failed(in, arg, errno);
+    }
+    dir += '\\';
+    rest = cut == std::string_view::npos ? std::string_view() : rest.substr(cut + 1);
+  }
 }
 
 }  // namespace install

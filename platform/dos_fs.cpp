@@ -139,15 +139,23 @@ std::string real_path(const std::string& path) {
   return r;
 }
 
+// What a resolution is for.
+enum class Use {
+  Existing,  // a file or directory that is there
+  Create,    // a file to create or open for writing
+  Replace,   // a name whose entry is replaced whole by a rename, never opened
+};
+
 // The '..' rule holds for names only; a link may still lead out of the drive. Checked on the
 // path found: the directory a new file goes into, and whatever an existing name leads to.
-HostPath within_root(const std::string& root, std::string path, bool create) {
+HostPath within_root(const std::string& root, std::string path, Use use) {
   std::vector<std::string> parts;
-  if (create) {
+  if (use != Use::Existing) {
     const std::string dir = real_path(path.substr(0, path.find_last_of('/') + 1));
     if (dir.empty() || !components_below(root, dir, parts)) return fail(doserr::kPathNotFound);
     // A link at the name is never opened by a creator; one that leads out is refused here.
-    const std::string target = real_path(path);
+    // A rename replaces the link itself, wherever it leads.
+    const std::string target = use == Use::Create ? real_path(path) : std::string();
     if (!target.empty() && !components_below(root, target, parts))
       return fail(doserr::kPathNotFound);
     return HostPath{std::move(path), doserr::kNone};
@@ -159,12 +167,13 @@ HostPath within_root(const std::string& root, std::string path, bool create) {
 }
 
 // The host tree (root "/") has nothing outside it.
-HostPath found_path(const std::string& root, std::string path, bool create) {
+HostPath found_path(const std::string& root, std::string path, Use use) {
   if (root == "/") return HostPath{std::move(path), doserr::kNone};
-  return within_root(root, std::move(path), create);
+  return within_root(root, std::move(path), use);
 }
 
-HostPath resolve(std::string_view dos_path, bool create) {
+HostPath resolve(std::string_view dos_path, Use use) {
+  const bool create = use != Use::Existing;
   dos_path = dos_path.substr(0, dos_path.find('\0'));
   if (!device_name(dos_path).empty())
     return fail(create ? doserr::kAccessDenied : doserr::kFileNotFound);
@@ -234,7 +243,7 @@ HostPath resolve(std::string_view dos_path, bool create) {
       if (!create) return fail(doserr::kFileNotFound);
       for (char& c : name) c = upper(c);
       stack.push_back(name);
-      return found_path(root, join(root, stack), create);
+      return found_path(root, join(root, stack), use);
     }
     stack.push_back(found);
     if (create) {
@@ -242,11 +251,11 @@ HostPath resolve(std::string_view dos_path, bool create) {
       std::string p = join(root, stack);
       if (stat(p.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) return fail(doserr::kAccessDenied);
     }
-    return found_path(root, join(root, stack), create);
+    return found_path(root, join(root, stack), use);
   }
   // No name at the end: a directory, which can be looked at but not created as a file.
   if (create) return fail(doserr::kPathNotFound);
-  return found_path(root, join(root, stack), create);
+  return found_path(root, join(root, stack), use);
 }
 
 }  // namespace
@@ -269,11 +278,15 @@ int host_error(const HostPath& failed) {
 }
 
 HostPath resolve_existing(std::string_view dos_path) {
-  return resolve(dos_path, false);
+  return resolve(dos_path, Use::Existing);
 }
 
 HostPath resolve_for_create(std::string_view dos_path) {
-  return resolve(dos_path, true);
+  return resolve(dos_path, Use::Create);
+}
+
+HostPath resolve_for_replace(std::string_view dos_path) {
+  return resolve(dos_path, Use::Replace);
 }
 
 HostPath drive_root(char drive) {

@@ -35,6 +35,10 @@ HostPath resolve_existing(std::string_view dos_path);
 // and so does a name with a character DOS refuses (a control character, | < > ").
 // The caller opens the path without following a link at its end (files.h).
 HostPath resolve_for_create(std::string_view dos_path);
+// The same for a name whose entry the caller replaces with a rename and never opens: a
+// symbolic link at the name may lead anywhere (the rename replaces the link itself); the
+// directory it stands in must still lie inside the drive.
+HostPath resolve_for_replace(std::string_view dos_path);
 // The DOS error code for an errno value.
 int dos_error(int err);
 // An errno value for a DOS error code, for the system's text of a reason (strerror).

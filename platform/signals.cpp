@@ -23,6 +23,7 @@ struct SignalState {
   char reset[256] = {};
   std::size_t reset_len = 0;
   char cleanup[4096] = {};  // empty: no file
+  char more[kCleanupSlots][4096] = {};  // each empty when free
 };
 
 SignalState state;
@@ -36,6 +37,8 @@ void on_signal(int sig) {
     }
   }
   if (state.cleanup[0] != 0) unlink(state.cleanup);
+  for (const char* path : state.more)
+    if (path[0] != 0) unlink(path);
   _exit(128 + sig);
 }
 
@@ -87,9 +90,11 @@ void clear_terminal_restore() {
   state.reset_len = 0;
 }
 
-bool register_cleanup_file(const char* path) {
-  // A relative path is kept with the current directory, in case the program changes it.
-  char full[sizeof state.cleanup];
+namespace {
+
+// The path made absolute (a relative one with the current directory, in case the program
+// changes it) into `full`; false when it does not fit.
+bool absolute_path(const char* path, char (&full)[sizeof state.cleanup]) {
   std::size_t n = 0;
   if (path[0] != '/') {
     if (!getcwd(full, sizeof full)) full[0] = 0;
@@ -99,12 +104,38 @@ bool register_cleanup_file(const char* path) {
   std::size_t p = std::strlen(path);
   bool fits = path[0] != 0 && n + p < sizeof full;
   if (fits) std::memcpy(full + n, path, p + 1);
+  return fits;
+}
+
+}  // namespace
+
+bool register_cleanup_file(const char* path) {
+  char full[sizeof state.cleanup];
+  bool fits = absolute_path(path, full);
   Blocked b;
   if (fits)
-    std::memcpy(state.cleanup, full, n + p + 1);
+    std::memcpy(state.cleanup, full, std::strlen(full) + 1);
   else
     state.cleanup[0] = 0;
   return fits;
+}
+
+int add_cleanup_file(const char* path) {
+  char full[sizeof state.cleanup];
+  if (!absolute_path(path, full)) return -1;
+  Blocked b;
+  for (int slot = 0; slot < kCleanupSlots; ++slot) {
+    if (state.more[slot][0] != 0) continue;
+    std::memcpy(state.more[slot], full, std::strlen(full) + 1);
+    return slot;
+  }
+  return -1;
+}
+
+void drop_cleanup_file(int slot) {
+  if (slot < 0 || slot >= kCleanupSlots) return;
+  Blocked b;
+  state.more[slot][0] = 0;
 }
 
 void clear_cleanup_file() {

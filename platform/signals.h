@@ -1,5 +1,6 @@
 // The way out on SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGUSR1, SIGUSR2 and SIGALRM: the terminal
-// is put back, one file that must not outlive the run (the spill file) is removed, and the
+// is put back, the files that must not outlive the run (the spill file, files being written)
+// are removed, and the
 // process ends with 128 + the signal. A signal that is not at its default action when the
 // handlers are installed (ignored under nohup, or handled by a program that runs ours
 // in-process) is left as it is.
@@ -19,5 +20,12 @@ void clear_terminal_restore();
 // not registered (returns false). Installs the handlers.
 bool register_cleanup_file(const char* path);
 void clear_cleanup_file();
+
+// More files to remove when a signal ends the process, several at once (files written under
+// a temporary name until they replace another). Returns the slot that holds the path, or -1
+// when all kCleanupSlots are taken or the path is longer than a slot holds.
+constexpr int kCleanupSlots = 64;
+int add_cleanup_file(const char* path);
+void drop_cleanup_file(int slot);
 
 }  // namespace orba

@@ -12,6 +12,9 @@ struct Engine;
 
 // The _code operations format into the buffer and give the code's length.
 std::size_t h_abs_code(Engine& e, TextRef buffer, std::int16_t h);
+// What h_abs_code gives the back-end for h, and what it does to the position.
+std::int16_t h_abs_target(const Engine& e, std::int16_t h);
+void h_abs_effect(Engine& e, std::int16_t h);
 void move_h_abs(Engine& e, std::int16_t h);
 void move_v_abs(Engine& e, std::int16_t v);
 void move_v_rel(Engine& e, std::int16_t d);

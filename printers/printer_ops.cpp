@@ -22,10 +22,16 @@ std::int16_t table_width(Engine& e, std::int16_t font, unsigned char c) {
 
 }  // namespace
 
-std::size_t h_abs_code(Engine& e, TextRef buffer, std::int16_t h) {
-  const std::size_t n = e.backend.h_abs(buffer, sub16(h, e.printer.h_abs_shift));
+std::int16_t h_abs_target(const Engine& e, std::int16_t h) { return sub16(h, e.printer.h_abs_shift); }
+
+void h_abs_effect(Engine& e, std::int16_t h) {
   e.line.hpos = u16(h);
   e.line.pending_width = 0;
+}
+
+std::size_t h_abs_code(Engine& e, TextRef buffer, std::int16_t h) {
+  const std::size_t n = e.backend.h_abs(buffer, h_abs_target(e, h));
+  h_abs_effect(e, h);
   return n;
 }
 

@@ -39,6 +39,8 @@ class DisketteOperator : public orba::Console {
   unsigned bells_rung() const override { return inner_->bells_rung(); }
   void log_message(std::string_view text) override { inner_->log_message(text); }
   void restore() override { inner_->restore(); }
+  void hand_over() override { inner_->hand_over(); }
+  void take_back() override { inner_->take_back(); }
   bool headless() const override { return inner_->headless(); }
   orba::DisplayKind display_kind() const override { return inner_->display_kind(); }
 

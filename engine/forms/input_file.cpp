@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <memory>
@@ -22,7 +23,7 @@ bool InputFile::open(const std::string& host_path) {
   size_ = st.st_size;
   pos_ = 0;
   error_ = 0;
-  have_ = next_ = 0;
+  have_ = next_ = plain_end_ = 0;
   eof_mark_end_ = 0;
   line_end_ = 13;
   return true;
@@ -49,7 +50,7 @@ void InputFile::choose_line_end() {
 void InputFile::close() {
   if (fd_ >= 0) ::close(fd_);
   fd_ = -1;
-  have_ = next_ = 0;
+  have_ = next_ = plain_end_ = 0;
 }
 
 bool InputFile::fill() {
@@ -60,6 +61,8 @@ bool InputFile::fill() {
       have_ = static_cast<std::size_t>(n);
       next_ = 0;
       std::memset(buf_ + have_, 0, 8);  // what a word read past the bytes finds
+      const std::int64_t left = size_ - pos_;
+      plain_end_ = left < 0 ? 0 : std::min<std::size_t>(have_, static_cast<std::uint64_t>(left));
       const void* mark = memrchr(buf_, 26, have_);
       eof_mark_end_ = mark ? static_cast<const std::uint8_t*>(mark) - buf_ + 1 : 0;
       return true;

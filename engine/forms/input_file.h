@@ -60,21 +60,16 @@ class InputFile {
   // into line, which has room for 255 bytes and 8 more, and taken. Its length, or -1 when the
   // line has to be read with every rule of the line reader.
   long take_plain_line(char* line) {
-    if (pos_ >= size_ - 1 || next_ < eof_mark_end_) return -1;
+    if (next_ < eof_mark_end_ || next_ + 2 > plain_end_) return -1;
     const std::uint8_t* p = buf_ + next_;
-    const std::size_t n = ahead();
+    const std::size_t n = plain_end_ - next_;
     const std::size_t after = line_end_ == 13 ? 1 : 0;
-    for (std::size_t j = 0; j < n; j += 8) {
-      const std::uint64_t m = bytes::equal(bytes::load8(p + j), line_end_);
-      if (!m) continue;
-      const std::size_t i = j + bytes::first(m);
-      if (i + after >= n || i + 8 > 255) return -1;
-      bytes::copy_words(line, p, i);
-      line[i] = 0;
-      take(i + 1 + after);
-      return static_cast<long>(i);
-    }
-    return -1;
+    const std::size_t i = bytes::find(p, n, line_end_);
+    if (i + after >= n || i + 8 > 255) return -1;
+    bytes::copy_words(line, p, i);
+    line[i] = 0;
+    take(i + 1 + after);
+    return static_cast<long>(i);
   }
 
   // Chooses the line end of a text file, right after it is opened: LF for a file that holds
@@ -101,6 +96,7 @@ class InputFile {
   std::size_t have_ = 0;
   std::size_t next_ = 0;
   std::size_t eof_mark_end_ = 0;  // one past the last ^Z read ahead, 0 for none
+  std::size_t plain_end_ = 0;     // the read-ahead as far as it lies within the file's length
   std::uint8_t line_end_ = 13;
 };
 

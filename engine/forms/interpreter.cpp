@@ -66,46 +66,44 @@ namespace {
   f.keyword = keyword;
   // The keyword runs to its '(' or the end of the line. It is read a word at a time, each
   // word put together from two words of the line as the reader stored them (a load across
-  // two fresh stores would wait for both), while they stand inside the buffer.
+  // two fresh stores would wait for both).
   const auto word_at = [line](std::size_t i) {
     return (bytes::load8(line + i) >> 8) | (bytes::load8(line + i + 8) << 56);
   };
-  const std::size_t words_end = buffer.capacity - 16;
-  std::uint64_t words[kKeywordWords] = {};
-  std::size_t n = 0;
-  for (std::size_t k = 0;; ++k) {
-    if (n > words_end) {
-      while (keyword[n] && keyword[n] != '(') ++n;
-      break;
-    }
-    const std::uint64_t w = word_at(n);
-    const std::uint64_t m = bytes::equal(w, 0) | bytes::equal(w, '(');
-    if (k < kKeywordWords) words[k] = w;
-    if (m) {
-      n += bytes::first(m);
-      break;
-    }
-    n += 8;
+  // The first three words hold every keyword; a longer name names none and is scanned on.
+  const std::uint64_t w0 = word_at(0), w1 = word_at(8), w2 = word_at(16);
+  const auto stop = [](std::uint64_t w) { return bytes::equal(w, 0) | bytes::equal(w, '('); };
+  std::size_t n;
+  if (const std::uint64_t m = stop(w0)) {
+    n = bytes::first(m);
+  } else if (const std::uint64_t m1 = stop(w1)) {
+    n = 8 + bytes::first(m1);
+  } else if (const std::uint64_t m2 = stop(w2)) {
+    n = 16 + bytes::first(m2);
+  } else {
+    n = 24;
+    while (keyword[n] && keyword[n] != '(') ++n;
   }
   f.keyword_len = n;
   // The keyword in upper case, zero behind its end, for the table.
-  for (std::size_t k = 0; k < kKeywordWords; ++k) {
-    if (8 * k >= n) {
-      f.keyword_words[k] = 0;
-      continue;
-    }
-    const std::uint64_t up = bytes::upper(words[k]);
-    f.keyword_words[k] = n - 8 * k < 8 ? up & bytes::low_bytes(n - 8 * k) : up;
-  }
+  const auto part = [n](std::uint64_t w, std::size_t from) -> std::uint64_t {
+    if (n <= from) return 0;
+    const std::uint64_t up = bytes::upper(w);
+    return n - from >= 8 ? up : up & bytes::low_bytes(n - from);
+  };
+  f.keyword_words[0] = part(w0, 0);
+  f.keyword_words[1] = part(w1, 8);
+  f.keyword_words[2] = part(w2, 16);
   if (!keyword[n]) return;
   // With a '(', the keyword is put into upper case in place (a last word's bytes behind it
   // are written back as they were), and cut there.
-  if (n > 8 * kKeywordWords) {
+  if (n > 24) {
     for (std::size_t i = 0; i < n; ++i) keyword[i] = upper(keyword[i]);
   } else {
+    const std::uint64_t w[3] = {w0, w1, w2};
     for (std::size_t k = 0; 8 * k < n; ++k) {
       const std::uint64_t keep = n - 8 * k < 8 ? ~bytes::low_bytes(n - 8 * k) : 0;
-      bytes::store8(keyword + 8 * k, f.keyword_words[k] | (words[k] & keep));
+      bytes::store8(keyword + 8 * k, f.keyword_words[k] | (w[k] & keep));
     }
   }
   keyword[n] = 0;

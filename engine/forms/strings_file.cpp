@@ -36,22 +36,6 @@ bool next_byte(Engine& e, std::uint8_t& b) {
   return false;
 }
 
-// Where the line in p[0, n) ends: the index of its line end byte or ^Z (only looked for when
-// the read-ahead holds one), or n. Bytes up to 8 past n may be read.
-template <bool eof_too>
-inline std::size_t line_end_at(const std::uint8_t* p, std::size_t n, std::uint8_t eol) {
-  for (std::size_t i = 0; i < n; i += 8) {
-    const std::uint64_t w = bytes::load8(p + i);
-    std::uint64_t m = bytes::equal(w, eol);
-    if constexpr (eof_too) m |= bytes::equal(w, kEof);
-    if (m) {
-      const std::size_t at = i + bytes::first(m);
-      return at < n ? at : n;
-    }
-  }
-  return n;
-}
-
 }  // namespace
 
 int read_form_line(Engine& e) {
@@ -79,8 +63,8 @@ int read_form_line(Engine& e) {
     const std::int64_t left = f.last_pos() - f.pos() + 1;
     if (static_cast<std::int64_t>(n) > left) n = static_cast<std::size_t>(left);
     const std::uint8_t* p = f.peek();
-    const std::size_t i = f.ahead_holds_eof_mark() ? line_end_at<true>(p, n, eol)
-                                                   : line_end_at<false>(p, n, eol);
+    // The line ends at its line end byte or a ^Z (looked for only when one is read ahead).
+    const std::size_t i = bytes::find(p, n, eol, f.ahead_holds_eof_mark() ? kEof : -1);
     const bool ended = i < n;
     const std::size_t run = ended ? i + 1 : n;
     const std::size_t keep = std::min(run, kKeepMax - kept);

@@ -92,7 +92,7 @@ void line_append_text(Engine& e, const char* bytes, std::size_t n, std::size_t r
   line_append(e, bytes, n, room);
 }
 
-std::int16_t text_width(Engine& e, const char* text) {
+std::int16_t measure_text(const Engine& e, const char* text) {
   const std::int16_t f = e.printer.physical_font;
   const std::int16_t hmi = e.printer.hmi;
   long w = 0;
@@ -104,7 +104,11 @@ std::int16_t text_width(Engine& e, const char* text) {
   } else {
     w = static_cast<long>(n) * hmi;
   }
-  std::int16_t width = s16(w);
+  return s16(w);
+}
+
+std::int16_t text_width(Engine& e, const char* text) {
+  const std::int16_t width = measure_text(e, text);
   e.line.pending_width = add16(e.line.pending_width, width);
   return width;
 }
@@ -121,22 +125,33 @@ void flush_line(Engine& e) {
   if (l.line_width != 0) {
     if (l.box_text_active && l.line_width > l.box_text_width) l.box_text_width = l.line_width;
     Text<20>& align = e.AlignBuffer();
-    std::size_t align_len;
+    std::int16_t h;
     switch (l.align_mode) {
       case kAlignCentre:
-        align_len = h_abs_code(e, align.ref(), s16(usub16(l.center_pos, l.line_width / 2)));
+        h = s16(usub16(l.center_pos, l.line_width / 2));
         break;
       case kAlignRight:
-        align_len = h_abs_code(e, align.ref(), s16(usub16(l.right_margin, l.line_width)));
+        h = s16(usub16(l.right_margin, l.line_width));
         if (l.prev_align_mode == kAlignLeft) {
           l.right_text_start = usub16(l.right_margin, l.line_width);
           l.leader_pending = true;
         }
         break;
       default:
-        align_len = h_abs_code(e, align.ref(), s16(l.left_margin));
+        h = s16(l.left_margin);
         l.left_text_end = uadd16(l.left_margin, l.line_width);
         break;
+    }
+    // Lines mostly start at the same place: AlignBuffer still holds the code for it.
+    std::size_t align_len;
+    if (l.align_ready && l.align_target == h_abs_target(e, h)) {
+      h_abs_effect(e, h);
+      align_len = l.align_len;
+    } else {
+      align_len = h_abs_code(e, align.ref(), h);
+      l.align_ready = true;
+      l.align_target = h_abs_target(e, h);
+      l.align_len = align_len;
     }
     store(e, align.d, align_len);
     // Header capture, first half: the alignment code of a line with text.

@@ -58,10 +58,15 @@ std::uint16_t text_start(const Engine& e) {
 
 }  // namespace
 
-void emit_text(Engine& e, TextRef text) {
+namespace {
+
+// emit_text for a text whose width in the current font is known already: it counts in
+// pending_width as the measurement would.
+void emit_measured(Engine& e, TextRef text, std::int16_t width) {
   if (!text.empty()) {
     const std::size_t n = text.len();
-    e.line.line_width = uadd16(e.line.line_width, text_width(e, text.d));
+    e.line.pending_width = add16(e.line.pending_width, width);
+    e.line.line_width = uadd16(e.line.line_width, width);
     line_append_text(e, text.d, n, text.cap);
     const std::int16_t f = e.printer.physical_font;
     if (e.text.bold_flag && f >= 0 && f < e.fonts.count && e.fonts.descriptors[f].overstrike == 1) {
@@ -80,11 +85,25 @@ void emit_text(Engine& e, TextRef text) {
   if (e.pag.auto_crlf) crlf(e);
 }
 
-void truncate_to_margin(Engine& e, TextRef text) {
+// truncate_to_margin, giving the width it measured last: that of the text it leaves, or -1
+// when it measured none (the text is empty).
+std::int32_t cut_to_margin(Engine& e, TextRef text) {
   std::size_t n = text.len();
-  while (n > 0 && uadd16(e.line.hpos, text_width(e, text.d)) > e.line.right_margin)
+  while (n > 0) {
+    const std::int16_t w = text_width(e, text.d);
+    if (uadd16(e.line.hpos, w) <= e.line.right_margin) return w;
     text.d[--n] = 0;
+  }
+  return -1;
 }
+
+}  // namespace
+
+void emit_text(Engine& e, TextRef text) {
+  emit_measured(e, text, text.empty() ? 0 : measure_text(e, text.d));
+}
+
+void truncate_to_margin(Engine& e, TextRef text) { cut_to_margin(e, text); }
 
 void justify_text(Engine& e, TextRef text) {
   trim_trailing(text.d);
@@ -214,12 +233,17 @@ void text_out(Engine& e, TextRef text) {
     return;
   }
   const bool wrap = e.text.wrap_flag, justify = e.text.justify_flag;
-  if (!wrap) truncate_to_margin(e, text);
+  // The margin test measures the text it leaves; emitting it counts that width again.
+  const std::int32_t measured = wrap ? -1 : cut_to_margin(e, text);
+  const auto emit = [&] {
+    if (measured >= 0) emit_measured(e, text, static_cast<std::int16_t>(measured));
+    else emit_text(e, text);
+  };
   if (wrap && justify) {
     wrap_text(e, text, true);
   } else if (justify) {
     if (record_ends_paragraph(e)) {
-      emit_text(e, text);
+      emit();
       crlf_unless_auto(e);
     } else {
       justify_text(e, text);
@@ -228,7 +252,7 @@ void text_out(Engine& e, TextRef text) {
   } else if (wrap) {
     wrap_text(e, text, false);
   } else {
-    emit_text(e, text);
+    emit();
     if (in_addendum(e)) crlf_unless_auto(e);
   }
 }

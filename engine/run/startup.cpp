@@ -154,6 +154,7 @@ void allocate_buffers(Engine& e) {
   allocate(e, e.buf.ReadLineBuffer, "Can't allocate ReadLineBuffer.");
   allocate(e, e.buf.FuncBuffer, "Can't allocate Function Work Buffer.");
   allocate(e, e.buf.AlignBuffer, "Can't allocate Alignment Code Buffer.");
+  e.line.align_ready = false;
   allocate(e, e.buf.ContinuedHeaderBuffer, "Can't allocate Header Text Buffer.");
   allocate(e, e.buf.CurrentHeaderBuffer, "Can't allocate Current Header Text Buffer.");
   allocate(e, e.buf.WrapBuffer, "Can't allocate Work Buffer.");

@@ -13,15 +13,6 @@ namespace {
 namespace fs = std::filesystem;
 using orba_test::read_file;
 
-std::string crlf(const std::string& body) {
-  std::string out;
-  for (char c : body) {
-    if (c == '\n') out += '\r';
-    out += c;
-  }
-  return out;
-}
-
 std::string expected_bytes(const fs::path& file) {
   std::ifstream in(file);
   std::string line, notation;
@@ -61,9 +52,10 @@ TEST_P(Fixture, OutdevHoldsTheExpectedBytes) {
     std::string bytes = read_file(entry.path().string());
     const std::string kvf = ".KVF.body", txt = ".txt.body";
     if (name.size() > kvf.size() && name.ends_with(kvf)) {
-      dir.write(name.substr(0, name.size() - 5), std::string("KVF\x1A" "1\0\0", 7) + crlf(bytes));
+      dir.write(name.substr(0, name.size() - 5),
+                std::string("KVF\x1A" "1\0\0", 7) + orba_test::crlf_lines(bytes));
     } else if (name.ends_with(txt)) {
-      dir.write(name.substr(0, name.size() - 9) + ".TXT", crlf(bytes));
+      dir.write(name.substr(0, name.size() - 9) + ".TXT", orba_test::crlf_lines(bytes));
     } else {
       dir.write(name, bytes);
     }

@@ -7,6 +7,7 @@
 
 namespace {
 
+using orba_test::crlf_lines;
 using orba_test::seq;
 
 const std::string kKvf("KVF\x1A" "1\0\0", 7);
@@ -17,15 +18,6 @@ const std::string kPage0 =
     "CSI 0 a ";
 // The font that end_page sends again at the start of every foreground page.
 const std::string kCodes = "CSI ?8h ESC ()0 CSI 2 SP K CSI 100;100 SP B CSI ;25 SP G ";
-
-std::string crlf_lines(const std::string& lf) {
-  std::string out;
-  for (char c : lf) {
-    if (c == '\n') out += '\r';
-    out += c;
-  }
-  return out;
-}
 
 TEST(FormEnd, TheLastPageIsSentWithItsFontCodes) {
   const struct {

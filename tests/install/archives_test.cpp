@@ -130,6 +130,21 @@ TEST_F(Archives, AnMzCandidateOnTheDisketteExtractsIntoTheStartDirectoryWithItsO
   EXPECT_EQ(interior(s[11]), "Installation Complete") << "the Status window was cleared";
 }
 
+TEST_F(Archives, AfterCdDestBothCommandsRunInItsDirectory) {
+  archive("DATA.ZIP");
+  a_.write("PKUNZIP.EXE", kMz);
+  Installed i = install(
+      "CD_DEST \"\\ORBA.PRG\\FORMS\"\r\n"
+      "UNZIP \"\\DATA.ZIP\" \"Forms\"\r\n"
+      "SYSTEM \"pwd > WHERE.TXT\"\r\n");
+  const std::string forms = c_.file("ORBA.PRG/FORMS");
+  EXPECT_EQ(orba_test::read_file(forms + "/a.txt"), "hello\n");
+  EXPECT_EQ(orba_test::read_file(forms + "/sub/b.txt"), "deep\n");
+  EXPECT_EQ(orba_test::read_file(forms + "/WHERE.TXT"), fs::canonical(forms).string() + "\n");
+  EXPECT_TRUE(work_.list().empty());
+  EXPECT_EQ(i.screens.at(0).text[15], log_row("Forms", "COMPLETED"));
+}
+
 TEST_F(Archives, TheProductDirectorysCandidateWinsAndFailuresEndTheInstallation) {
   struct Case {
     const char* name;

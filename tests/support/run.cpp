@@ -222,6 +222,15 @@ std::vector<std::string> spill_files(const TempDir& dir) {
   return found;
 }
 
+std::string crlf_lines(const std::string& lf_text) {
+  std::string out;
+  for (char c : lf_text) {
+    if (c == '\n') out += '\r';
+    out += c;
+  }
+  return out;
+}
+
 std::string read_file(const std::string& path) {
   std::ifstream f(path, std::ios::binary);
   if (!f) throw std::runtime_error("cannot read " + path);

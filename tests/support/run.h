@@ -61,6 +61,8 @@ std::vector<std::string> list_dir(const std::string& path);
 std::vector<std::string> spill_files(const TempDir& dir);
 
 std::string read_file(const std::string& path);
+// The text with a CR put before every LF: lines written here with LF ends, as DOS files hold.
+std::string crlf_lines(const std::string& lf_text);
 void write_file(const std::string& path, const std::string& bytes);
 
 }  // namespace orba_test

@@ -50,12 +50,8 @@ struct Job {
 // body is the given command lines.
 Job run_job(const std::string& settings, const std::string& description) {
   orba_test::TempDir dir;
-  std::string body;
-  for (char c : settings + ".FONT(1)\n") {
-    if (c == '\n') body += '\r';
-    body += c;
-  }
-  dir.write("BG.KVF", std::string("KVF\x1A\x31\0\0", 7) + body);
+  dir.write("BG.KVF",
+            std::string("KVF\x1A\x31\0\0", 7) + orba_test::crlf_lines(settings + ".FONT(1)\n"));
   dir.write("DOC.ADA", addendum_bytes(description));
   Job job;
   job.result = orba_test::run_program(orba_test::bin("kerv-8ii"),
@@ -71,10 +67,9 @@ const std::string kTermsLine = at_margin(kF9 + " " + kF10 + " Terms");
 const std::string kTermsContinued =
     kF10 + " " + at_margin(kF9 + " " + kF10 + " Terms") + " " + kF9 + " SP (continued) CR LF";
 
-TEST(AddendumPages, SplitKeepsSevenLinesAndMovesThreeBehindTheContinuedHeader) {
-  // Three lines stand before a paragraph of ten; at its last line the page holds 13 of 10:
-  // room 7, and the 3 lines left over meet the orphan limit, so 7 stay and 3 move.
-  Job job = run_job(kSmallPages, R"(
+// Three lines stand before a paragraph of ten; at its last line the page holds 13 of 10:
+// room 7, and the 3 lines left over meet the orphan limit, so 7 stay and 3 move.
+const char* kSplitDocument = R"(
     B . 2 |Terms
     . . 0 |A1
     . E 0 |A2
@@ -88,42 +83,27 @@ TEST(AddendumPages, SplitKeepsSevenLinesAndMovesThreeBehindTheContinuedHeader) {
     . . 0 |L8
     . . 0 |L9
     . E 0 |L10
-    . E 0 |End
-    raw 00 00
-  )");
+)";
+// The page ends at the line feed that ends L7: that line feed opens page 2, whose leading
+// line feeds are not sent.
+const std::string kSplitPage1 = kTermsLine + " CR LF " + at_margin(kF9 + " A1") + " CR LF " +
+                                lines({"A2", "L1", "L2", "L3", "L4", "L5", "L6"}) +
+                                at_margin("L7");
+
+TEST(AddendumPages, SplitKeepsSevenLinesAndMovesThreeBehindTheContinuedHeader) {
+  Job job = run_job(kSmallPages, std::string(kSplitDocument) + ". E 0 |End\nraw 00 00\n");
   ASSERT_EQ(job.result.exit_code, 0) << job.result.err;
-  // The page ends at the line feed that ends L7: that line feed opens page 2, whose leading
-  // line feeds are not sent.
-  const std::string page1 = kTermsLine + " CR LF " + at_margin(kF9 + " A1") + " CR LF " +
-                            lines({"A2", "L1", "L2", "L3", "L4", "L5", "L6"}) + at_margin("L7");
   const std::string page2 = lines({"L8", "L9", "L10"}) + at_margin(kF9 + " End") + " CR LF";
-  EXPECT_BYTES(seq(sheet("", page1) + sheet(kTermsContinued, page2)), job.out);
+  EXPECT_BYTES(seq(sheet("", kSplitPage1) + sheet(kTermsContinued, page2)), job.out);
 }
 
 TEST(AddendumPages, ALastPageOfMovedLinesEndsWithTheFontCodesOfItsStart) {
   // The split of the document's last paragraph opens the last page; the codes that the new
   // page began with are stored behind its lines when the document ends.
-  Job job = run_job(kSmallPages, R"(
-    B . 2 |Terms
-    . . 0 |A1
-    . E 0 |A2
-    . . 0 |L1
-    . . 0 |L2
-    . . 0 |L3
-    . . 0 |L4
-    . . 0 |L5
-    . . 0 |L6
-    . . 0 |L7
-    . . 0 |L8
-    . . 0 |L9
-    . E 0 |L10
-    raw 00 00
-  )");
+  Job job = run_job(kSmallPages, std::string(kSplitDocument) + "raw 00 00\n");
   ASSERT_EQ(job.result.exit_code, 0) << job.result.err;
-  const std::string page1 = kTermsLine + " CR LF " + at_margin(kF9 + " A1") + " CR LF " +
-                            lines({"A2", "L1", "L2", "L3", "L4", "L5", "L6"}) + at_margin("L7");
   const std::string page2 = lines({"L8", "L9", "L10"}) + kF9;
-  EXPECT_BYTES(seq(sheet("", page1) + sheet(kTermsContinued, page2)), job.out);
+  EXPECT_BYTES(seq(sheet("", kSplitPage1) + sheet(kTermsContinued, page2)), job.out);
 }
 
 TEST(AddendumPages, AHeaderAtTheFootOfTheLastPageGoesWithItsBlockToAPageThatIsSent) {

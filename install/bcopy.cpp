@@ -1,0 +1,202 @@
+// bcopy: one file from its source to its destination, and the configuration colours.
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+
+#include "install/control.h"
+#include "install/file_problems.h"
+#include "install/files.h"
+#include "install/installer.h"
+#include "install/prompts.h"
+#include "install/screen.h"
+#include "platform/dos_entries.h"
+#include "platform/dos_fs.h"
+#include "platform/files.h"
+
+namespace install {
+
+namespace {
+
+constexpr std::uint8_t kCfgMark = 0x1A;
+
+constexpr std::uint8_t kCfgMono[12] = {0x0E, 0x0F, 0x70, 0x0F, 0x07, 0x70,
+                                       0x0F, 0x0F, 0x70, 0x70, 0x4F, 0x0F};
+constexpr std::uint8_t kCfgColour[12] = {0x1E, 0x17, 0x30, 0x1F, 0x13, 0x3F,
+                                         0x1B, 0x1F, 0x0F, 0x71, 0x4F, 0x1F};
+
+// A report the operator may continue from: the copies that wait are put in place first, so
+// that nothing is left half done while the installer waits or ends.
+void file_problem(Installer& in, std::string_view first, std::string_view second) {
+  settle_copies(in);
+  report_problem(in, first, second);
+}
+
+// C:\A\B\F becomes C:\A\F; a file in the root stays there.
+std::string one_level_up(const std::string& path) {
+  const std::size_t name = path.rfind('\\');
+  if (name == std::string::npos || name == 0) return path;
+  const std::size_t dir = path.rfind('\\', name - 1);
+  if (dir == std::string::npos) return path;
+  return path.substr(0, dir) + path.substr(name);
+}
+
+// Reads until the buffer is full or the file ends; -1 on a read error.
+ssize_t read_block(int fd, char* buf, std::size_t n) {
+  std::size_t got = 0;
+  while (got < n) {
+    ssize_t r = ::read(fd, buf + got, n - got);
+    if (r < 0 && errno == EINTR) continue;
+    if (r < 0) return -1;
+    if (r == 0) break;
+    got += static_cast<std::size_t>(r);
+  }
+  return static_cast<ssize_t>(got);
+}
+
+// Writes the whole block; false when fewer bytes were written (a full disk, a size limit).
+bool write_block(int fd, const char* buf, std::size_t n) {
+  std::size_t done = 0;
+  while (done < n) {
+    ssize_t w = ::write(fd, buf + done, n - done);
+    if (w < 0 && errno == EINTR) continue;
+    if (w <= 0) return false;
+    done += static_cast<std::size_t>(w);
+  }
+  return true;
+}
+
+void log_cloned(Installer& in, const std::string& line) {
+  log_line(in, line);
+  log_status(in, "", line.rfind("Cloned ", 0) == 0 ? "One file cloned" : "No file cloned");
+  clear_window(in, kStatus);
+}
+
+// Whether a search for the destination (normal files and directories) finds it.
+bool destination_found(const std::string& dest) {
+  int error = 0;
+  return !orba::find_entries(dest, orba::dosattr::kDirectory, error).empty();
+}
+
+}  // namespace
+
+void patch_cfg_colours(int colour_mode, char* block) {
+  const std::uint8_t* bytes = colour_mode == 0 ? kCfgMono : kCfgColour;
+  std::memcpy(block + kCfgColours, bytes, sizeof kCfgMono);
+}
+
+void settle_copies(Installer& in) {
+  FileState& f = in.files;
+  if (f.waiting.waiting() == 0) return;
+  const std::vector<orba::Replacements::Failure> failed = f.waiting.install();
+  std::vector<FileState::Names> names = std::move(f.waiting_names);
+  f.waiting_names.clear();
+  for (const auto& failure : failed) {
+    --f.files_copied;
+    auto it = std::find_if(names.begin(), names.end(),
+                           [&](const FileState::Names& n) { return n.target == failure.target; });
+    const std::string source = it != names.end() ? it->source : "";
+    const std::string dest = it != names.end() ? it->dest : failure.target;
+    report_problem(in, "failure BCOPYing >" + source + "< to >" + dest + "<",
+                   std::strerror(failure.err));
+  }
+}
+
+void bcopy(Installer& in, const std::string& source, std::string dest, CopyMode mode) {
+  FileState& f = in.files;
+  const bool clone = mode == CopyMode::Clone;
+  clear_window(in, kStatus);
+  if (f.child_mode) dest = one_level_up(dest);
+  const orba::HostPath target = orba::resolve_for_replace(dest);
+  // A copy that waits for the same name goes in place first: the searches below see it, and
+  // the later copy replaces it.
+  if (target.ok() && f.waiting.waits_for(target.path)) settle_copies(in);
+  if (f.keep_existing && destination_found(dest)) {
+    if (!in.options.confirm_overwrite) return;
+    settle_copies(in);
+    if (!ask_yes_no(in, "Overwrite existing \"" + dest + "\" (Y/N)?")) return;
+  }
+  put_text(in, clone ? "Cloning " : "Copying ", 8, 12, 80);
+  put_text(in, "     To ", 8, 13, 80);
+  set_colour(in, 3);
+  put_text(in, source, 16, 12, 80);
+  put_text(in, dest, 16, 13, 80);
+  if (clone && orba::can_open_for_reading(dest)) {
+    log_cloned(in, "Pre-existing " + dest);
+    return;
+  }
+
+  // The source, as bytes.
+  const orba::HostPath from = orba::resolve_existing(source);
+  orba::FileKind kind = orba::FileKind::None;
+  int src = from.ok() ? orba::open_regular_file(from.path, kind) : -1;
+  if (src < 0) {
+    if (clone) {
+      log_cloned(in, "Source " + source + " absent");
+      return;
+    }
+    file_problem(in, "Can't read bcopy source >" + source + "<", describe_file_problem(source));
+    return;
+  }
+  struct stat src_st;
+  fstat(src, &src_st);
+
+  // The destination: a new file beside the one it replaces.
+  int dst = target.ok() ? f.waiting.start(target.path) : -1;
+  if (dst < 0) {
+    ::close(src);
+    file_problem(in, "Can't write bcopy destination >" + dest + "<", describe_file_problem(dest));
+    return;
+  }
+
+  if (f.buffer.size() != kCopyBlock) f.buffer.assign(kCopyBlock, 0);
+  char* buf = f.buffer.data();
+  std::uint64_t total = 0;
+  bool first = true;
+  int read_error = 0;
+  bool short_write = false;
+  for (;;) {
+    ssize_t n = read_block(src, buf, kCopyBlock);
+    if (n < 0) {
+      read_error = errno;
+      break;
+    }
+    if (n == 0) break;
+    if (first && static_cast<std::size_t>(n) == kCfgSize &&
+        static_cast<std::uint8_t>(buf[0]) == kCfgMark && source.find(".CFG") != std::string::npos)
+      patch_cfg_colours(in.options.config_colour_mode, buf);
+    first = false;
+    if (!write_block(dst, buf, static_cast<std::size_t>(n))) {
+      short_write = true;
+      break;
+    }
+    total += static_cast<std::uint64_t>(n);
+  }
+  ::close(src);
+  if (read_error != 0 || short_write) {
+    // A file with a block missing is never installed: the old one stays as it was.
+    f.waiting.discard(dst);
+    file_problem(in, "failure BCOPYing >" + source + "< to >" + dest + "<",
+                 read_error != 0 ? std::strerror(read_error) : "");
+    return;
+  }
+  const timespec times[2] = {{0, UTIME_OMIT}, src_st.st_mtim};
+  futimens(dst, times);
+  f.waiting.finish(dst, total);
+  f.waiting_names.push_back({target.path, source, dest});
+  ++f.files_copied;
+  if (f.waiting.waiting() >= kGroupFiles || f.waiting.waiting_bytes() >= kGroupBytes)
+    settle_copies(in);
+  if (!clone) {
+    clear_window(in, kStatus);
+    return;
+  }
+  // A clone is logged once it is in place.
+  const int copied = f.files_copied;
+  settle_copies(in);
+  if (f.files_copied == copied) log_cloned(in, "Cloned " + source);
+}
+
+}  // namespace install

@@ -1,0 +1,126 @@
+// Tree copies: the walk of a diskette's directories, COPYSUBS, COPY_CHILD and ADOPT_CHILD.
+#include <sys/stat.h>
+
+#include "install/control.h"
+#include "install/file_problems.h"
+#include "install/files.h"
+#include "install/installer.h"
+#include "install/prompts.h"
+#include "install/screen.h"
+#include "install/volumes.h"
+#include "platform/dos_entries.h"
+#include "platform/dos_fs.h"
+
+namespace install {
+
+namespace {
+
+constexpr int kNoMoreFiles = 18;
+
+// A symbolic link whose target lies outside the drive: passed over like a hidden entry.
+bool leads_out(const orba::DosEntry& e, const std::string& path) {
+  struct stat st;
+  if (lstat(e.host_path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return false;
+  return !orba::resolve_existing(path).ok();
+}
+
+void make_directory(const std::string& dos_path) {
+  const orba::HostPath p = orba::resolve_for_create(dos_path);
+  if (p.ok()) mkdir(p.path.c_str(), 0777);  // one that exists already is no failure
+}
+
+void visit_entry(Installer& in, const std::string& dir, const orba::DosEntry& e) {
+  FileState& f = in.files;
+  const std::string path = dir + e.name;
+  if (leads_out(e, path)) return;
+  clear_window(in, kStatus);
+  put_text(in, "Reading ", 8, 12, 80);
+  set_colour(in, 3);
+  put_text(in, path, 16, 12, 80);
+  const bool directory = (e.attr & orba::dosattr::kDirectory) != 0;
+  if (directory && (e.name[0] == '.' || e.name[0] == '@')) return;
+  if (!path_fits(in, directory ? path + "\\" : path, kMaxTreePath, true)) return;
+  const std::string dest = on_drive(path, in.options.dest_drive);
+  if (directory) {
+    ++f.depth;
+    make_directory(dest);
+    copy_tree(in, path + "\\");
+    return;
+  }
+  if (f.depth < 1 && !in.options.root_files && !f.child_mode) return;
+  if (in.console.key_waiting()) settle_copies(in);
+  check_interrupt_key(in);
+  bcopy(in, path, dest, CopyMode::Copy);
+}
+
+// The start of a tree copy: the log line, its status, the counter.
+void begin_tree_copy(Installer& in, std::string_view log_text) {
+  in.files.depth = 0;
+  log_line(in, log_text);
+  log_status(in, "IN PROCESS", "");
+  in.files.files_copied = 0;
+}
+
+}  // namespace
+
+std::string count_text(int files) {
+  if (files == 0) return "No files copied";
+  if (files == 1) return "One file copied";
+  return std::to_string(files) + " files copied";
+}
+
+std::string on_drive(std::string path, char drive) {
+  if (!path.empty()) path[0] = drive;
+  return path;
+}
+
+void copy_tree(Installer& in, const std::string& dir) {
+  const std::string pattern = dir + "*.*";
+  int error = 0;
+  const std::vector<orba::DosEntry> entries =
+      orba::find_entries(pattern, orba::dosattr::kDirectory, error);
+  // An empty directory is no failure: DOS would have found its "." entry.
+  if (entries.empty() && error != kNoMoreFiles) {
+    settle_copies(in);
+    report_fatal(in, "Error in copying directory \"" + pattern + "\"",
+                 "DOS error : \"" + dos_error_text(error) + "\" returned by _dos_findfirst");
+  }
+  for (const orba::DosEntry& e : entries) visit_entry(in, dir, e);
+  --in.files.depth;
+}
+
+void cmd_copysubs(Installer& in) {
+  const ControlLine& l = current_line(in);
+  load_volume(in, in.options.source_drive, l.arg1, l.arg2);
+  please_wait(in);
+  select_window(in, kStatus);
+  begin_tree_copy(in, l.arg2);
+  copy_tree(in, in.options.source_path);
+  settle_copies(in);
+  log_status(in, "INSTALLED", count_text(in.files.files_copied));
+}
+
+void cmd_copy_child(Installer& in) {
+  const ControlLine& l = current_line(in);
+  select_window(in, kStatus);
+  begin_tree_copy(in, l.arg2);
+  make_dest_paths(in);
+  std::string dir = on_drive(in.files.path_a, in.options.source_drive);
+  // The argument names a directory: its files, not the names that begin with its name.
+  if (dir.back() != '\\' && dir.back() != '/') dir += '\\';
+  if (path_fits(in, dir, kMaxTreePath, true)) {
+    in.files.child_mode = true;
+    copy_tree(in, dir);
+    in.files.child_mode = false;
+    settle_copies(in);
+  }
+  log_status(in, "COMPLETED", count_text(in.files.files_copied));
+}
+
+void cmd_adopt_child(Installer& in) {
+  in.files.keep_existing = true;
+  cmd_copy_child(in);
+  in.files.keep_existing = false;
+}
+
+}  // namespace install

@@ -1,0 +1,382 @@
+// The file commands: tree copies, single copies and clones, configuration colours, DEL, REN,
+// TOUCH_FILE, CD_DEST and the diagnosis of files that cannot be used.
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <climits>
+#include <filesystem>
+#include <cstdlib>
+
+#include "install/file_problems.h"
+#include "platform/dos_entries.h"
+#include "platform/dos_fs.h"
+#include "tests/install/files_fixture.h"
+
+namespace {
+
+using install_test::final_log;
+using install_test::first_report;
+using install_test::InstallTest;
+using install_test::log_row;
+using install_test::Outcome;
+using install_test::put;
+using install_test::RunOptions;
+using install_test::window_row;
+using Files = std::map<std::string, std::string>;
+
+const std::string kCopySubs = "COPYSUBS \"DISK?\" \"Product files\"\r\n";
+
+TEST_F(InstallTest, CopySubsMirrorsTheDisketteTreeAndItsRootFilesOnlyWithR) {
+  source_.write("VOLID", "\"DISK1\"\r\n");
+  source_.write("INSTALL.CTL", kCopySubs);
+  put(source_, "ROOT.TXT", "root");
+  put(source_, "SUB/A.TXT", "a");
+  put(source_, "SUB/DEEP/B.TXT", "b");
+  put(source_, "SUB/.SECRET", "hidden");
+  put(source_, "SUB/.HIDDIR/X.TXT", "hidden directory");
+  put(source_, "@TOOLS/T.TXT", "kept on the diskette");
+  put(source_, "TOOLS/U.TXT", "u");
+  mkdir(source_.file("EMPTY").c_str(), 0755);
+  const Files tree = {{"EMPTY/", ""},      {"SUB/", ""},       {"SUB/A.TXT", "a"},
+                      {"SUB/DEEP/", ""},   {"SUB/DEEP/B.TXT", "b"}, {"TOOLS/", ""},
+                      {"TOOLS/U.TXT", "u"}};
+  Files with_root = tree;
+  with_root["ROOT.TXT"] = "root";
+  with_root["VOLID"] = "\"DISK1\"\r\n";
+  with_root["INSTALL.CTL"] = kCopySubs;
+
+  struct Case {
+    std::vector<std::string> words;
+    Files want;
+    const char* count;
+  } cases[] = {{{}, tree, "3 files copied"}, {{"A", "C", "/r"}, with_root, "6 files copied"}};
+  for (const Case& c : cases) {
+    std::filesystem::remove_all(dest_.path());
+    mkdir(dest_.path().c_str(), 0700);
+    RunOptions o;
+    o.words = c.words;
+    Outcome r = run_as_it_is(o);
+    EXPECT_EQ(install_test::files_under(dest_.path()), c.want) << c.count;
+    EXPECT_EQ(final_log(r)[0], log_row("Product files", "INSTALLED", c.count));
+  }
+}
+
+TEST_F(InstallTest, TreeCopiesCountTheFilesTheyCopied) {
+  struct Case {
+    std::vector<std::string> files;
+    const char* count;
+  };
+  std::vector<Case> cases = {{{"ONLY.TXT"}, "No files copied"},
+               {{"SUB/ONE.TXT"}, "One file copied"},
+               {{"S/F01", "S/F02", "S/F03", "S/F04", "S/F05", "S/F06", "S/F07", "S/F08", "S/F09",
+                 "S/F10", "S/F11", "S/F12"},
+                "12 files copied"}};
+  std::vector<std::string> seventy;  // more than one group of copies that wait together
+  for (int i = 0; i < 70; ++i) seventy.push_back("T/F" + std::to_string(100 + i));
+  cases.push_back({seventy, "70 files copied"});
+  for (const Case& c : cases) {
+    orba_test::TempDir disk, drive;
+    disk.write("VOLID", "\"DISK1\"\r\n");
+    disk.write("INSTALL.CTL", kCopySubs);
+    Files want;
+    for (const std::string& f : c.files) {
+      put(disk, f, f);
+      if (f.find('/') != std::string::npos) want[f] = f, want[f.substr(0, f.find('/') + 1)] = "";
+    }
+    setenv("ORBA_DRIVE_C", drive.path().c_str(), 1);
+    RunOptions o;
+    o.diskettes = {disk.path()};
+    EXPECT_EQ(final_log(run_as_it_is(o))[0], log_row("Product files", "INSTALLED", c.count));
+    EXPECT_EQ(install_test::files_under(drive.path()), want) << c.count;
+  }
+}
+
+TEST_F(InstallTest, TwoFilesForOneNameInAChildCopyTheLaterWinsOrTheFirstIsKept) {
+  put(source_, "A/B/F.TXT", "from B");
+  put(source_, "A/C/F.TXT", "from C");
+  mkdir(dest_.file("A").c_str(), 0755);
+  Outcome r = run("COPY_CHILD \"\\A\\\" \"Child\"\r\n");
+  EXPECT_EQ(dest_.read("A/F.TXT"), "from C");
+  EXPECT_EQ(final_log(r)[0], log_row("Child", "COMPLETED", "2 files copied"));
+  std::filesystem::remove_all(dest_.file("A"));
+  mkdir(dest_.file("A").c_str(), 0755);
+  r = run("ADOPT_CHILD \"\\A\\\" \"Adopted\"\r\n");
+  EXPECT_EQ(dest_.read("A/F.TXT"), "from B");
+  EXPECT_EQ(final_log(r)[0], log_row("Adopted", "COMPLETED", "One file copied"));
+  EXPECT_TRUE(install_test::temp_files(dest_.path()).empty());
+}
+
+TEST_F(InstallTest, CopyChildPutsEveryFileOneLevelHigherAndItsDirectoriesWhereTheyAre) {
+  put(source_, "ORBA.PRG/NEW/F1.TXT", "one");
+  put(source_, "ORBA.PRG/NEW/SUB/F2.TXT", "two");
+  put(source_, "ORBA.PRG/OTHER.TXT", "not in NEW");
+  put(source_, "ORBA.PRG/NEWS.TXT", "a name that begins with NEW");
+  for (const char* arg : {"\\ORBA.PRG\\NEW\\", "\\ORBA.PRG\\NEW"}) {
+    std::filesystem::remove_all(dest_.file("ORBA.PRG"));
+    std::filesystem::create_directories(dest_.file("ORBA.PRG/NEW"));
+    Outcome r = run("COPY_CHILD \"" + std::string(arg) + "\" \"New files\"\r\n");
+    EXPECT_EQ(install_test::files_under(dest_.path()),
+              (Files{{"ORBA.PRG/", ""}, {"ORBA.PRG/F1.TXT", "one"}, {"ORBA.PRG/NEW/", ""},
+                     {"ORBA.PRG/NEW/F2.TXT", "two"}, {"ORBA.PRG/NEW/SUB/", ""}}))
+        << arg;
+    EXPECT_EQ(final_log(r)[0], log_row("New files", "COMPLETED", "2 files copied")) << arg;
+  }
+}
+
+TEST_F(InstallTest, AdoptChildKeepsExistingFilesOrAsksWithP) {
+  put(source_, "P/A.TXT", "new a");
+  put(source_, "P/B.TXT", "new b");
+  const std::string question = "Overwrite existing \"C:\\A.TXT\" (Y/N)?";
+  struct Case {
+    std::vector<std::string> words;
+    std::string keys;
+    const char* a;
+    const char* count;
+  } cases[] = {{{}, "", "old a", "One file copied"},
+               {{"A", "C", "/P"}, "Y", "new a", "2 files copied"},
+               {{"A", "C", "/P"}, "n", "old a", "One file copied"}};
+  for (const Case& c : cases) {
+    dest_.write("A.TXT", "old a");
+    std::remove(dest_.file("B.TXT").c_str());
+    RunOptions o;
+    o.words = c.words;
+    o.keys = c.keys;
+    Outcome r = run("ADOPT_CHILD \"\\P\\\" \"Adopted\"\r\n", o);
+    EXPECT_EQ(dest_.read("A.TXT"), c.a) << c.keys;
+    EXPECT_EQ(dest_.read("B.TXT"), "new b") << c.keys;
+    EXPECT_EQ(final_log(r)[0], log_row("Adopted", "COMPLETED", c.count)) << c.keys;
+    if (c.keys.empty()) {
+      EXPECT_EQ(r.screens.size(), 2u) << "no question without /P";
+      continue;
+    }
+    ASSERT_EQ(r.screens.size(), 3u);
+    // The question is shown without making the Instructions window active.
+    EXPECT_EQ(r.screens[0].text[6], window_row("│", question, 22));
+    EXPECT_EQ(r.screens[0].attrs[6],
+              install_test::attr_row(0x07, {{1, 1, 0x02}, {22, 57, 0x4F}, {80, 80, 0x02}}));
+  }
+}
+
+// The block of a configuration file with the 12 colour bytes of a mode.
+std::string patched(std::string block, bool mono) {
+  const char* bytes = mono ? "\x0E\x0F\x70\x0F\x07\x70\x0F\x0F\x70\x70\x4F\x0F"
+                           : "\x1E\x17\x30\x1F\x13\x3F\x1B\x1F\x0F\x71\x4F\x1F";
+  block.replace(1227, 12, bytes, 12);
+  return block;
+}
+
+TEST_F(InstallTest, AConfigurationFileGetsTheColoursOfTheChosenModeAndNearMissesStayAsTheyAre) {
+  std::string cfg(1536, '\0');
+  for (std::size_t i = 0; i < cfg.size(); ++i) cfg[i] = static_cast<char>(i * 7 + 1);
+  cfg[0] = '\x1A';
+  std::string other_mark = cfg;
+  other_mark[0] = '\x1B';
+  source_.write("PROD.CFG", cfg);
+  source_.write("BIG.CFG", cfg + "x");
+  source_.write("MARK.CFG", other_mark);
+  source_.write("VOLID", "\"DISK1\"\r\n");
+  put(source_, "SUB/conf.cfg", cfg);  // a tree copy names it as DOS does: CONF.CFG
+  const std::string control = "COPY \"\\PROD.CFG\" \"\\P1.CFG\"\r\nCOPY \"\\BIG.CFG\" \"\\P2.CFG\"\r\n"
+                              "COPY \"\\MARK.CFG\" \"\\P3.CFG\"\r\nCOPY \"\\prod.cfg\" \"\\P4.CFG\"\r\n"
+                              "COPY \"\\PROD.CFG\" \"\\p5.bin\"\r\n" + kCopySubs;
+  struct Case {
+    std::vector<std::string> words;
+    orba::DisplayKind display;
+    bool mono;
+  } cases[] = {{{"A", "C", "/M"}, orba::DisplayKind::Colour, true},
+               {{"A", "C", "/C"}, orba::DisplayKind::Mono, false},
+               {{"A", "C", "/M/C"}, orba::DisplayKind::Mono, false},
+               {{}, orba::DisplayKind::Mono, true},
+               {{}, orba::DisplayKind::Colour, false}};
+  for (const Case& c : cases) {
+    RunOptions o;
+    o.words = c.words;
+    o.display = c.display;
+    run(control, o);
+    const std::string what = ::testing::PrintToString(c.words);
+    EXPECT_EQ(dest_.read("P1.CFG"), patched(cfg, c.mono)) << what;
+    EXPECT_EQ(dest_.read("P2.CFG"), cfg + "x") << what << ", 1537 bytes";
+    EXPECT_EQ(dest_.read("P3.CFG"), other_mark) << what << ", first byte 1Bh";
+    EXPECT_EQ(dest_.read("P4.CFG"), cfg) << what << ", .cfg in lower case";
+    EXPECT_EQ(dest_.read("P5.BIN"), patched(cfg, c.mono)) << what << ", the source's name counts";
+    EXPECT_EQ(dest_.read("SUB/CONF.CFG"), patched(cfg, c.mono)) << what;
+  }
+  EXPECT_EQ(source_.read("PROD.CFG"), cfg) << "the diskette is not changed";
+}
+
+TEST_F(InstallTest, ACopyKeepsTheSourceTimeButNoneOfItsAttributes) {
+  source_.write("RO.TXT", "read-only");
+  source_.write(".HID", "hidden");
+  install_test::set_mtime(source_.file("RO.TXT"), 1000000001, 123456789);
+  install_test::set_mtime(source_.file(".HID"), 1100000003, 5);
+  chmod(source_.file("RO.TXT").c_str(), 0444);
+  run("COPY \"\\RO.TXT\" \"\\RO.TXT\"\r\nCOPY \"\\.HID\" \"\\SEEN.TXT\"\r\n");
+  for (auto [from, to] : {std::pair{"RO.TXT", "RO.TXT"}, std::pair{".HID", "SEEN.TXT"}}) {
+    EXPECT_EQ(install_test::mtime_ns(dest_.file(to)), install_test::mtime_ns(source_.file(from)))
+        << to;
+    struct stat st;
+    ASSERT_EQ(stat(dest_.file(to).c_str(), &st), 0);
+    EXPECT_EQ(orba::dos_attributes(to, st.st_mode), orba::dosattr::kArchive) << to;
+  }
+  EXPECT_EQ(dest_.read("SEEN.TXT"), "hidden");
+}
+
+TEST_F(InstallTest, CloneCopiesOnTheDestinationOnlyOntoANewName) {
+  dest_.write("A.TXT", "a");
+  dest_.write("B.TXT", "b");
+  Outcome r = run("CLONE \"\\A.TXT\" \"\\C.TXT\"\r\nCLONE \"\\A.TXT\" \"\\B.TXT\"\r\n"
+                  "CLONE \"\\NONE.TXT\" \"\\D.TXT\"\r\n");
+  EXPECT_EQ(install_test::files_under(dest_.path()),
+            (Files{{"A.TXT", "a"}, {"B.TXT", "b"}, {"C.TXT", "a"}}));
+  const std::vector<std::string> log = final_log(r);
+  EXPECT_EQ(log[0], log_row("Cloned C:\\A.TXT", "", "One file cloned"));
+  EXPECT_EQ(log[1], log_row("Pre-existing C:\\B.TXT", "", "No file cloned"));
+  EXPECT_EQ(log[2], log_row("Source C:\\NONE.TXT absent", "", "No file cloned"));
+  EXPECT_EQ(log[3], window_row("│"));
+}
+
+TEST_F(InstallTest, DelAndRenChangeOnlyWhatDosWouldAndSayNothing) {
+  dest_.write("GONE.TXT", "x");
+  dest_.write("KEEP.RO", "read-only");
+  chmod(dest_.file("KEEP.RO").c_str(), 0444);
+  mkdir(dest_.file("DIR").c_str(), 0755);
+  dest_.write("STAR.TXT", "*");
+  dest_.write("OLD.TXT", "moved");
+  dest_.write("A.TXT", "a");
+  dest_.write("B.TXT", "b");
+  Outcome r = run(
+      "DEL \"\\gone.txt\"\r\nDEL \"\\KEEP.RO\"\r\nDEL \"\\DIR\"\r\nDEL \"\\*.TXT\"\r\n"
+      "DEL \"\\NONE\"\r\n"
+      "REN \"\\OLD.TXT\" \"\\DIR\\MOVED.TXT\"\r\nREN \"\\A.TXT\" \"\\b.txt\"\r\n"
+      "REN \"\\NONE\" \"\\X\"\r\nREN \"\\STAR.TXT\" \"\\NODIR\\X\"\r\nLOG \"done\"\r\n");
+  EXPECT_EQ(install_test::files_under(dest_.path()),
+            (Files{{"A.TXT", "a"}, {"B.TXT", "b"}, {"DIR/", ""}, {"DIR/MOVED.TXT", "moved"},
+                   {"KEEP.RO", "read-only"}, {"STAR.TXT", "*"}}));
+  EXPECT_EQ(final_log(r)[0], log_row("done"));
+  EXPECT_TRUE(install_test::reports(r).empty());
+}
+
+TEST_F(InstallTest, TouchFileCreatesTheMarkerWithABlankAndLaterOnlyRenewsItsTime) {
+  mkdir(dest_.file("ORBA.PRG").c_str(), 0755);
+  const std::string marker = dest_.file("ORBA.PRG/UPDATE");
+  run("TOUCH_FILE\r\n");
+  EXPECT_EQ(orba_test::read_file(marker), " ");
+  for (const char* bytes : {" ", "XYZ", ""}) {
+    orba_test::write_file(marker, bytes);
+    install_test::set_mtime(marker, 1000000000);
+    Outcome r = run("TOUCH_FILE\r\nTOUCH_FILE \"ignored\" \"arguments\"\r\n");
+    EXPECT_EQ(orba_test::read_file(marker), *bytes ? bytes : " ") << bytes;
+    EXPECT_GT(install_test::mtime_ns(marker), 1000000000LL * 1000000000LL + 1) << bytes;
+    EXPECT_TRUE(install_test::reports(r).empty());
+  }
+  EXPECT_EQ(dest_.list(), std::vector<std::string>{"ORBA.PRG"});
+}
+
+TEST_F(InstallTest, TouchFileReportsWhatKeepsItFromTheMarker) {
+  const std::string marker = "TOUCH_FILE can't open >C:\\ORBA.PRG\\UPDATE.< : ";
+  // No product directory.
+  RunOptions o;
+  o.keys = "C";
+  Outcome r = run("TOUCH_FILE\r\nLOG \"after\"\r\n", o);
+  EXPECT_EQ(first_report(r), std::make_pair(marker + "Path not found", std::string()));
+  EXPECT_EQ(final_log(r)[0], log_row("after"));
+  // A directory in its place.
+  mkdir(dest_.file("ORBA.PRG").c_str(), 0755);
+  mkdir(dest_.file("ORBA.PRG/UPDATE").c_str(), 0755);
+  r = run("TOUCH_FILE\r\n", o);
+  EXPECT_EQ(first_report(r),
+            std::make_pair(marker + "Access denied", std::string("FILE attributes: \"SUBDIRECTORY\"")));
+  // Held by another with a lock of its own.
+  rmdir(dest_.file("ORBA.PRG/UPDATE").c_str());
+  dest_.write("ORBA.PRG/UPDATE", "held");
+  int fd = open(dest_.file("ORBA.PRG/UPDATE").c_str(), O_RDONLY);
+  ASSERT_EQ(flock(fd, LOCK_EX), 0);
+  install_test::set_mtime(dest_.file("ORBA.PRG/UPDATE"), 1000000000);
+  r = run("TOUCH_FILE\r\n", o);
+  close(fd);
+  EXPECT_EQ(first_report(r), std::make_pair(marker + "Sharing violation", std::string()));
+  EXPECT_EQ(install_test::mtime_ns(dest_.file("ORBA.PRG/UPDATE")), 1000000000LL * 1000000000LL);
+}
+
+std::string real(const std::string& path) {
+  char* r = realpath(path.c_str(), nullptr);
+  std::string s = r ? r : "";
+  std::free(r);
+  return s;
+}
+
+TEST_F(InstallTest, CdDestEntersTheDirectoryMakingTheLevelsThatAreMissing) {
+  char here[PATH_MAX];
+  ASSERT_TRUE(getcwd(here, sizeof here));
+  mkdir(dest_.file("A").c_str(), 0755);
+  dest_.write("FILE", "");
+  Outcome r = run("CD_DEST \"\\A\\B\\C\"\r\nLOG \"first\"\r\n");
+  EXPECT_EQ(real("."), real(dest_.file("A/B/C")));
+  EXPECT_EQ(orba::current_drive(), 'C');
+  EXPECT_EQ(final_log(r)[0], log_row("first"));
+  run("CD_DEST \"\\a\\b\\\\ignored\"\r\n");  // an empty component ends the walk
+  EXPECT_EQ(real("."), real(dest_.file("A/B")));
+  EXPECT_EQ(install_test::files_under(dest_.path()),
+            (Files{{"A/", ""}, {"A/B/", ""}, {"A/B/C/", ""}, {"FILE", ""}}));
+  r = run("CD_DEST \"\\FILE\\X\"\r\nLOG \"never\"\r\n");
+  EXPECT_EQ(first_report(r), std::make_pair(std::string("CD_DEST \\FILE\\X"), std::string("File exists")));
+  EXPECT_EQ(r.out, install_test::closing_box());
+  ASSERT_EQ(chdir(here), 0);
+}
+
+TEST_F(InstallTest, FileProblemsAreDescribedByDriveSpaceAndAttributes) {
+  dest_.write("RO.TXT", "");
+  chmod(dest_.file("RO.TXT").c_str(), 0444);
+  dest_.write(".HIDDEN", "");
+  mkdir(dest_.file("DIR").c_str(), 0755);
+  struct Case {
+    const char* path;
+    const char* text;
+  } cases[] = {
+      {"q:\\X", "Q: is not a valid Drive"},
+      {"c:\\none.txt", "errno : 2, No such file or directory"},
+      {"c:\\NODIR\\X", "errno : 2, No such file or directory"},
+      {"c:\\ro.txt", " FILE attributes: \"READ ONLY\" \"ARCHIVE\" "},
+      {"C:\\.HIDDEN", " FILE attributes: \"HIDDEN\" \"ARCHIVE\" "},
+      {"C:\\DIR", " FILE attributes: \"SUBDIRECTORY\" "},
+  };
+  for (const Case& c : cases) EXPECT_EQ(install::describe_file_problem(c.path), c.text) << c.path;
+  EXPECT_EQ(install::dos_error_text(0), "");
+  EXPECT_EQ(install::dos_error_text(26), "Unkown media type");
+  EXPECT_EQ(install::dos_error_text(31), "General failure");
+  EXPECT_EQ(install::dos_error_text(32), "Sharing violation");
+  EXPECT_EQ(install::dos_error_text(50), "DOS error 50");
+}
+
+TEST_F(InstallTest, ASourceThatCannotBeReadIsReportedAndNothingIsWritten) {
+  dest_.write("OUT.TXT", "old");
+  const auto report = std::make_pair(std::string("Can't read bcopy source >A:\\NONE.TXT<"),
+                                     std::string("errno : 2, No such file or directory"));
+  const std::string control = "COPY \"\\NONE.TXT\" \"\\OUT.TXT\"\r\nLOG \"after\"\r\n";
+  RunOptions o;
+  o.keys = "C";
+  Outcome r = run(control, o);
+  EXPECT_EQ(first_report(r), report);
+  EXPECT_EQ(final_log(r)[0], log_row("after"));
+  o.keys = "Q";
+  r = run(control, o);
+  EXPECT_EQ(first_report(r), report);
+  EXPECT_EQ(r.screens.size(), 2u);  // the report and the end
+  EXPECT_EQ(r.out, install_test::closing_box());
+  EXPECT_EQ(install_test::files_under(dest_.path()), (Files{{"OUT.TXT", "old"}}));
+}
+
+TEST_F(InstallTest, ADirectoryThatCannotBeSearchedEndsTheInstallation) {
+  Outcome r = run("COPY_CHILD \"\\NOWHERE\\\" \"Missing\"\r\nLOG \"never\"\r\n");
+  EXPECT_EQ(first_report(r),
+            std::make_pair(std::string("Error in copying directory \"A:\\NOWHERE\\*.*\""),
+                           std::string("DOS error : \"Path not found\" returned by _dos_findfirst")));
+  EXPECT_EQ(r.out, install_test::closing_box());
+  EXPECT_EQ(r.screens.size(), 2u);
+}
+
+}  // namespace
