@@ -172,6 +172,35 @@ HostPath found_path(const std::string& root, std::string path, Use use) {
   return within_root(root, std::move(path), use);
 }
 
+// The drive whose mapping holds the directory cwd (the deepest mapping when several do), or 0.
+// Only the drives that have a setting are looked at: the environment is read once for them.
+char drive_holding(const std::string& cwd) {
+  if (cwd.empty()) return 0;
+  static constexpr char kPrefix[] = "ORBA_DRIVE_";
+  constexpr std::size_t kPrefixLen = sizeof kPrefix - 1;
+  bool mapped[26] = {};
+  for (char** v = environ; *v; ++v) {
+    const char* s = *v;
+    if (std::strncmp(s, kPrefix, kPrefixLen) == 0 && s[kPrefixLen] >= 'A' &&
+        s[kPrefixLen] <= 'Z' && s[kPrefixLen + 1] == '=' && s[kPrefixLen + 2] != 0)
+      mapped[s[kPrefixLen] - 'A'] = true;
+  }
+  char best = 0;
+  std::size_t best_len = 0;
+  std::vector<std::string> parts;
+  for (char d = 'A'; d <= 'Z'; ++d) {
+    if (!mapped[d - 'A']) continue;
+    HostPath r = drive_root(d);
+    if (!r.ok() || !components_below(r.path, cwd, parts)) continue;
+    if (best == 0 || r.path.size() > best_len) {
+      best = d;
+      best_len = r.path.size();
+    }
+  }
+  return best;
+}
+
+
 HostPath resolve(std::string_view dos_path, Use use) {
   const bool create = use != Use::Existing;
   dos_path = dos_path.substr(0, dos_path.find('\0'));
@@ -188,7 +217,7 @@ HostPath resolve(std::string_view dos_path, Use use) {
   bool has_drive =
       dos_path.size() >= 2 && dos_path[1] == ':' &&
       ((dos_path[0] >= 'A' && dos_path[0] <= 'Z') || (dos_path[0] >= 'a' && dos_path[0] <= 'z'));
-  char drive = has_drive ? upper(dos_path[0]) : current_drive();
+  char drive = has_drive ? upper(dos_path[0]) : drive_holding(cwd);
   if (has_drive) dos_path.remove_prefix(2);
   if (drive != 0) {
     HostPath r = drive_root(drive);
@@ -305,21 +334,7 @@ HostPath drive_root(char drive) {
   return HostPath{r, doserr::kNone};
 }
 
-char current_drive() {
-  std::string cwd = current_directory();
-  if (cwd.empty()) return 0;
-  char best = 0;
-  std::size_t best_len = 0;
-  std::vector<std::string> parts;
-  for (char d = 'A'; d <= 'Z'; ++d) {
-    HostPath r = drive_root(d);
-    if (!r.ok() || !components_below(r.path, cwd, parts)) continue;
-    if (best == 0 || r.path.size() > best_len) {
-      best = d;
-      best_len = r.path.size();
-    }
-  }
-  return best;
-}
+char current_drive() { return drive_holding(current_directory()); }
+
 
 }  // namespace orba
