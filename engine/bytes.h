@@ -55,10 +55,20 @@ inline std::size_t find(const void* p, std::size_t n, std::uint8_t a, int b = -1
   return n;
 }
 
-// Copies n bytes in whole words: up to 7 bytes past n are read and written too, so both sides
-// must have that room.
+// Copies n bytes in whole words: up to 8 bytes past n are read and written too, so both sides
+// must have that room. The short runs, nearly all of them, take one or two words.
 inline void copy_words(char* to, const void* from, std::size_t n) {
   const auto* f = static_cast<const unsigned char*>(from);
+  if (n <= 8) {
+    store8(to, load8(f));
+    return;
+  }
+  if (n <= 16) {
+    const std::uint64_t a = load8(f), b = load8(f + 8);
+    store8(to, a);
+    store8(to + 8, b);
+    return;
+  }
   for (std::size_t i = 0; i < n; i += 8) store8(to + i, load8(f + i));
 }
 

@@ -16,8 +16,17 @@ constexpr const char* kTarget = "strings_fuzz";
 
 // The values as the line rules give them, one byte at a time: a line is begun only while two
 // bytes are unread, keeps 255 bytes, ends after CR (dropping it and the byte behind it) or
-// after ^Z (keeping it); a NUL ends the value.
-std::vector<std::string> expected_values(std::string_view file) {
+// after ^Z (keeping it); a NUL ends the value. A file without a single CR has LF line ends
+// and reads as the same text with CR LF would.
+std::vector<std::string> expected_values(std::string_view raw) {
+  std::string file(raw);
+  if (file.find('\r') == std::string::npos) {
+    file.clear();
+    for (char c : raw) {
+      if (c == '\n') file += '\r';
+      file += c;
+    }
+  }
   std::vector<std::string> values;
   const std::int64_t last = static_cast<std::int64_t>(file.size()) - 1;
   std::int64_t pos = 0;

@@ -1,7 +1,5 @@
 #include "install/control.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -17,7 +15,7 @@
 #include "install/screen.h"
 #include "install/volumes.h"
 #include "install/words.h"
-#include "platform/dos_fs.h"
+#include "platform/dos_entries.h"
 
 namespace install {
 
@@ -29,29 +27,13 @@ constexpr char kCtrlZ = '\x1A';
 // (CR LF): a file longer than this has too many lines whatever it holds.
 constexpr std::size_t kReadLimit = 64 * 1024;
 
-constexpr std::string_view kInvalidFile = "Invalid INSTALL.CTL file.";
-
-// Opens the file for reading; -1 when it cannot be (a directory cannot).
-int open_for_reading(const std::string& dos_name) {
-  orba::HostPath p = orba::resolve_existing(dos_name);
-  if (!p.ok()) return -1;
-  int fd = ::open(p.path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-  if (fd < 0) return -1;
-  struct stat st;
-  if (fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
-    ::close(fd);
-    return -1;
-  }
-  return fd;
-}
-
 // Up to kReadLimit bytes of the file; false on a read error.
 bool read_up_to_limit(int fd, std::string& bytes) {
   bytes.clear();
   char buf[8192];
   while (bytes.size() < kReadLimit) {
     ssize_t n = ::read(fd, buf, sizeof buf);
-    if (n < 0 && (errno == EINTR || errno == EAGAIN)) continue;
+    if (n < 0 && errno == EINTR) continue;
     if (n < 0) return false;
     if (n == 0) break;
     bytes.append(buf, static_cast<std::size_t>(n));
@@ -169,7 +151,7 @@ void load_control_file(Installer& in, const std::string& source) {
   show_status(in, "Setting up Install procedure", 4);
   const std::string name = source + "INSTALL.CTL";
   int fd;
-  while ((fd = open_for_reading(name)) < 0) {
+  while ((fd = orba::open_for_reading(name)) < 0) {
     show_cannot_read(in, name);
     wait_continue_or_quit(in, "\"Press C to continue or Q to quit\" (CANNOT read " + name + ")");
     wait_for_diskette(in, in.options.source_drive);
@@ -177,14 +159,14 @@ void load_control_file(Installer& in, const std::string& source) {
   std::string bytes;
   bool read = read_up_to_limit(fd, bytes);
   ::close(fd);
-  if (!read) report_fatal(in, kInvalidFile, "INSTALL.CTL cannot be read to its end.");
+  if (!read) report_fatal(in, kInvalidControlFile, "INSTALL.CTL cannot be read to its end.");
   switch (read_control_text(in.control, bytes)) {
     case ReadResult::Ok:
       break;
     case ReadResult::TooManyLines:
-      report_fatal(in, kInvalidFile, "Too many control lines.");
+      report_fatal(in, kInvalidControlFile, "Too many control lines.");
     case ReadResult::StoreFull:
-      report_fatal(in, kInvalidFile, "The control lines hold more than 6000 bytes of text.");
+      report_fatal(in, kInvalidControlFile, "The control lines hold more than 6000 bytes of text.");
   }
 }
 
@@ -234,7 +216,7 @@ std::string source_path(const Installer& in, std::string_view arg) {
 
 void jump_to(Installer& in, std::string_view label) {
   if (label.size() > kMaxJumpTarget)
-    report_fatal(in, kInvalidFile, "A jump target is longer than 80 characters.");
+    report_fatal(in, kInvalidControlFile, "A jump target is longer than 80 characters.");
   in.control.skip = true;
   in.control.jump_target.assign(label);
 }

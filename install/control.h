@@ -11,6 +11,9 @@
 
 namespace install {
 
+// The first line of every report that refuses a control file.
+constexpr std::string_view kInvalidControlFile = "Invalid INSTALL.CTL file.";
+
 // Drive words and option words (the words after the program's name).
 void read_command_line(Options& options, const std::vector<std::string>& words);
 

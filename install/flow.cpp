@@ -64,6 +64,11 @@ void cmd_ifcurrent(Installer& in) {
 
 void cmd_ask(Installer& in) {
   const ControlLine& l = current_line(in);
+  // Without characters no key could answer: every key would beep for ever.
+  if (l.arg2.empty())
+    report_fatal(in, kInvalidControlFile,
+                 "ASK on line " + std::to_string(in.control.current_line + 1) +
+                     " names no characters to accept.");
   show_instruct_text(in, l.arg1);
   const std::string question = ask_question(in, l.arg1);
   for (;;) {

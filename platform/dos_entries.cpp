@@ -159,11 +159,15 @@ std::vector<DosEntry> find_entries(std::string_view dos_path, std::uint8_t searc
   return out;
 }
 
-bool can_open_for_reading(std::string_view dos_path) {
+int open_for_reading(std::string_view dos_path) {
   HostPath p = resolve_existing(dos_path);
-  if (!p.ok()) return false;
+  if (!p.ok()) return -1;
   FileKind found;
-  const int fd = open_regular_file(p.path, found);
+  return open_regular_file(p.path, found);
+}
+
+bool can_open_for_reading(std::string_view dos_path) {
+  const int fd = open_for_reading(dos_path);
   if (fd < 0) return false;
   ::close(fd);
   return true;

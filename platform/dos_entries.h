@@ -45,8 +45,11 @@ bool dos_name_matches(std::string_view pattern, std::string_view name);
 // (3 when the directory does not exist, 18 "no more files" when nothing matches).
 std::vector<DosEntry> find_entries(std::string_view dos_path, std::uint8_t search, int& error);
 
-// Whether the DOS path names a file that can be opened for reading: an existing regular file
-// the process may read. A directory cannot be opened; neither can a device name.
+// Opens the file a DOS path names for reading: a descriptor, or -1 when it cannot be opened.
+// Only an existing regular file the process may read can: a directory cannot, nor a device
+// name, a FIFO or a device (it would be waited on or read without end).
+int open_for_reading(std::string_view dos_path);
+// Whether the DOS path names a file that open_for_reading opens.
 bool can_open_for_reading(std::string_view dos_path);
 
 }  // namespace orba

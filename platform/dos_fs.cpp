@@ -217,6 +217,34 @@ std::string name_of(const std::string& word) {
   return name.size() > NAME_MAX ? std::string() : name;
 }
 
+// The drive whose mapping holds the directory cwd (the deepest mapping when several do), or 0.
+// Only the drives that have a setting are looked at: the environment is read once for them.
+char drive_holding(const std::string& cwd) {
+  if (cwd.empty()) return 0;
+  static constexpr char kPrefix[] = "ORBA_DRIVE_";
+  constexpr std::size_t kPrefixLen = sizeof kPrefix - 1;
+  bool mapped[26] = {};
+  for (char** v = environ; *v; ++v) {
+    const char* s = *v;
+    if (std::strncmp(s, kPrefix, kPrefixLen) == 0 && s[kPrefixLen] >= 'A' &&
+        s[kPrefixLen] <= 'Z' && s[kPrefixLen + 1] == '=' && s[kPrefixLen + 2] != 0)
+      mapped[s[kPrefixLen] - 'A'] = true;
+  }
+  char best = 0;
+  std::size_t best_len = 0;
+  std::vector<std::string> parts;
+  for (char d = 'A'; d <= 'Z'; ++d) {
+    if (!mapped[d - 'A']) continue;
+    HostPath r = drive_root(d);
+    if (!r.ok() || !components_below(r.path, cwd, parts)) continue;
+    if (best == 0 || r.path.size() > best_len) {
+      best = d;
+      best_len = r.path.size();
+    }
+  }
+  return best;
+}
+
 HostPath resolve(std::string_view dos_path, Use use) {
   const bool create = use != Use::Existing;
   dos_path = dos_path.substr(0, dos_path.find('\0'));
@@ -232,8 +260,12 @@ HostPath resolve(std::string_view dos_path, Use use) {
   bool has_drive =
       dos_path.size() >= 2 && dos_path[1] == ':' &&
       ((dos_path[0] >= 'A' && dos_path[0] <= 'Z') || (dos_path[0] >= 'a' && dos_path[0] <= 'z'));
-  char drive = has_drive ? upper(dos_path[0]) : current_drive();
+  const char letter = has_drive ? upper(dos_path[0]) : 0;
   if (has_drive) dos_path.remove_prefix(2);
+  bool absolute = !dos_path.empty() && is_separator(dos_path[0]);
+  // The current directory only when the path needs it: no drive, or relative.
+  const std::string cwd = has_drive && absolute ? std::string() : current_directory();
+  char drive = has_drive ? letter : drive_holding(cwd);
   if (drive != 0) {
     HostPath r = drive_root(drive);
     if (!r.ok()) return fail(doserr::kPathNotFound);
@@ -241,10 +273,8 @@ HostPath resolve(std::string_view dos_path, Use use) {
   } else {
     root.assign(1, '/');  // no current drive: the host's own tree
   }
-  bool absolute = !dos_path.empty() && is_separator(dos_path[0]);
   if (!absolute) {
     // Relative to the drive's current directory: ours when it lies on that drive, else its root.
-    const std::string cwd = current_directory();
     if (cwd.empty() && drive == 0) return fail(doserr::kPathNotFound);
     if (!components_below(root, cwd, stack)) stack.clear();
   }
@@ -363,21 +393,7 @@ HostPath drive_root(char drive) {
   return HostPath{r, doserr::kNone};
 }
 
-char current_drive() {
-  std::string cwd = current_directory();
-  if (cwd.empty()) return 0;
-  char best = 0;
-  std::size_t best_len = 0;
-  std::vector<std::string> parts;
-  for (char d = 'A'; d <= 'Z'; ++d) {
-    HostPath r = drive_root(d);
-    if (!r.ok() || !components_below(r.path, cwd, parts)) continue;
-    if (best == 0 || r.path.size() > best_len) {
-      best = d;
-      best_len = r.path.size();
-    }
-  }
-  return best;
-}
+char current_drive() { return drive_holding(current_directory()); }
+
 
 }  // namespace orba

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "engine/bytes.h"
 #include "engine/engine.h"
 #include "engine/forms/strings_file.h"
 #include "engine/layout/pagination.h"
@@ -40,6 +41,20 @@ bool read_record(Engine& e) {
     return false;
   }
   a.prev_record_type = a.record_type;
+  // A record that stands whole in the read-ahead, as nearly all do, is taken in one step.
+  if (const std::size_t have = f.buffered(); have >= 8) {
+    const std::uint8_t* p = f.peek();
+    const std::size_t i = bytes::find(p + 5, have - 5, 0);
+    if (i + 2 < have - 5 && i + 8 < text.capacity) {
+      a.block_mark = static_cast<std::int16_t>(p[1] | (p[2] << 8));
+      a.para_end_mark = static_cast<std::int16_t>(p[3] | (p[4] << 8));
+      bytes::copy_words(text.d, p + 5, i);
+      text.d[i] = 0;
+      a.flags = p[5 + i + 1];
+      f.take(5 + i + 3);
+      return true;
+    }
+  }
   std::uint8_t byte = 0;
   f.get(byte);  // reserved
   get16(f, a.block_mark);

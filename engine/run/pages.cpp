@@ -134,7 +134,7 @@ class PageWriter {
 
  private:
   Engine& e_;
-  char buf_[65536];  // as much as Outdev's stream writes at once
+  char buf_[8192];
   std::size_t n_ = 0;
 };
 

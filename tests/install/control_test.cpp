@@ -2,7 +2,9 @@
 // the command line, and the main sequence from the main screen to the closing box.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include "install/commands_table.h"
 #include "install/control.h"
@@ -244,6 +246,33 @@ TEST_F(InstallTest, AControlFileThatCannotBeReadIsAskedForUntilQ) {
     EXPECT_EQ(s.text[6], window_row("║", "Make sure that you have loaded the correct diskette.", 14));
     EXPECT_EQ(s.text[7], window_row("║", "Press C to continue or Q to quit", 24));
     EXPECT_EQ(s.text[11], window_row("│", "Setting up Install procedure", 26));
+  }
+}
+
+// A FIFO is no control file: with a writer that never writes it would be read for ever,
+// without one it would read as an empty file. Either way it cannot be read, as a directory.
+TEST_F(InstallTest, AControlFileThatIsAFifoCannotBeRead) {
+  const std::string fifo = source_.file("INSTALL.CTL");
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0644), 0);
+  for (bool writer : {true, false}) {
+    // O_RDWR opens at once and keeps the FIFO with a writer that writes nothing.
+    int held = writer ? ::open(fifo.c_str(), O_RDWR | O_NONBLOCK | O_CLOEXEC) : -1;
+    ASSERT_EQ(held >= 0, writer);
+    const std::string log = work_.file("fifo.log");
+    std::remove(log.c_str());
+    orba_test::RunResult r = orba_test::run_program(
+        orba_test::bin("orba-install"), {}, work_.path(),
+        {{"ORBA_DRIVE_A", source_.path()}, {"ORBA_DRIVE_C", dest_.path()}, {"ORBA_KEYS", "q"},
+         {"ORBA_SCREEN_LOG", log}},
+        "", 20000);
+    if (held >= 0) ::close(held);
+    EXPECT_EQ(r.exit_code, 0) << "writer " << writer << ": " << r.err;
+    EXPECT_EQ(r.out, install_test::closing_box()) << writer;
+    ASSERT_TRUE(work_.exists("fifo.log")) << writer;
+    auto s = orba_test::snapshots(orba_test::read_file(log));
+    ASSERT_EQ(s.size(), 2u) << writer;  // the prompt answered with q, the end
+    EXPECT_EQ(s[0][6], window_row("║", "CANNOT read A:\\INSTALL.CTL", 26)) << writer;
+    EXPECT_EQ(s[0][8], window_row("║", "Press C to continue or Q to quit", 24)) << writer;
   }
 }
 

@@ -153,6 +153,28 @@ TEST_F(InstallTest, AskTakesOnlyItsCharactersAndIfResponseJumpsOnThem) {
   }
 }
 
+// No key could ever answer it: the control file is refused at that line instead of
+// beeping at every key for ever.
+TEST_F(InstallTest, AnAskWithoutCharactersToAcceptIsAFatalReport) {
+  for (const char* ask : {"ASK \"Go on?\"", "ASK \"Go on?\" \"\""}) {
+    RunOptions o;
+    o.keys = "y";
+    Outcome r = run("LOG \"one\"\r\n" + std::string(ask) + "\r\nLOG \"never\"\r\n", o);
+    EXPECT_EQ(r.status, 0) << ask;
+    EXPECT_EQ(r.out, install_test::closing_box()) << ask;
+    ASSERT_EQ(r.screens.size(), 2u) << ask;  // the report, the end
+    const auto& s = r.screens[0];
+    EXPECT_EQ(s.text[6],
+              window_row("║", "Please correct the problem or call your supplier for assistance.", 8));
+    EXPECT_EQ(s.text[7], window_row("║", "Press any key to exit to DOS", 26)) << ask;
+    EXPECT_EQ(s.text[11], window_row("│", "Invalid INSTALL.CTL file.", 27)) << ask;
+    EXPECT_EQ(s.text[12], window_row("│", "ASK on line 2 names no characters to accept.", 18)) << ask;
+    EXPECT_EQ(s.text[15], window_row("│", "one")) << ask;
+    EXPECT_EQ(s.text[16], window_row("│")) << ask;
+    EXPECT_EQ(r.bells, 2u) << ask;  // the report's two; the question never asked
+  }
+}
+
 TEST_F(InstallTest, BeforeAnyAskTheResponseIsN) {
   EXPECT_EQ(logged(run(jumps("IFRESPONSE \"Nn\" \"J\""))), "YES");
   EXPECT_EQ(logged(run(jumps("IFRESPONSE \"Yy\" \"J\""))), "NO");

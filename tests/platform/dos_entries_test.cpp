@@ -88,8 +88,10 @@ TEST(DosEntries, OnlyAFileCanBeOpenedForReading) {
   setenv("ORBA_DRIVE_C", dir.path().c_str(), 1);
   dir.write("F.TXT", "x");
   mkdir(dir.file("DIR").c_str(), 0755);
+  mkfifo(dir.file("FIFO").c_str(), 0644);
   EXPECT_TRUE(orba::can_open_for_reading("C:\\f.txt"));
   EXPECT_FALSE(orba::can_open_for_reading("C:\\DIR"));
+  EXPECT_FALSE(orba::can_open_for_reading("C:\\FIFO"));
   EXPECT_FALSE(orba::can_open_for_reading("C:\\NONE"));
   EXPECT_FALSE(orba::can_open_for_reading("C:\\NUL"));
   EXPECT_FALSE(orba::can_open_for_reading("Q:\\F.TXT"));
