@@ -211,7 +211,9 @@ TEST_F(InstallProgramTest, ASignalWhileCopyingLeavesNoTemporaryFileAndTheOldFile
     kill(pid, SIGCONT);
     EXPECT_EQ(orba_test::wait_program(pid), 128 + sig) << sig;
     EXPECT_EQ(dest_.read("SUB/BIG.DAT"), old) << sig;
-    if (sig != SIGKILL) EXPECT_TRUE(temp_files(dest_.path()).empty()) << sig;
+    if (sig != SIGKILL) {
+      EXPECT_TRUE(temp_files(dest_.path()).empty()) << sig;
+    }
     for (const std::string& t : temp_files(dest_.path())) std::remove(t.c_str());
   }
 }
