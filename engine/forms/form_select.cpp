@@ -45,8 +45,7 @@ const char* last_component(const char* path) {
 
 std::string upper_name(const char* s) {
   std::string u(s);
-  for (char& c : u)
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  to_upper(u.data());
   return u;
 }
 
