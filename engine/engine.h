@@ -97,10 +97,13 @@ constexpr int kArgs = 10;
 struct FormState {
   std::int16_t np[kArgs + 1] = {};  // the 11th is the guard
   const char* sp[kArgs + 1] = {};   // the 11th is the guard: null
-  int arg_count = 0;
+  int arg_count = 0;   // np[arg_count] on are 0
+  bool strings = true;  // some sp may be other than the empty text
+  // The keyword as parse_dot_command leaves it (in upper case, cut at its '('), with its
+  // length and its bytes in upper case for the table.
   const char* keyword = nullptr;
   std::size_t keyword_len = 0;
-  std::uint64_t keyword_words[3] = {};  // the keyword in upper case, for the table
+  std::uint64_t keyword_words[3] = {};
   bool label_search = false;
   Text<33> LabelString;
   bool execute_commands = false;

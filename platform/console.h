@@ -63,6 +63,9 @@ class Console {
   virtual std::uint8_t cell_attr(int row, int col) const = 0;
 
   virtual bool key_waiting() = 0;
+  // False when no key can ever be waiting (a headless console whose script types no key
+  // ahead): a poll before every line then costs no call.
+  bool may_have_key() const { return may_have_key_; }
   // Waits for a key and returns its raw code (scan code << 8 | character code).
   virtual std::uint16_t read_key(KeyWait why) = 0;
   // True when a Decision wait found no scripted key left (headless only).
@@ -92,6 +95,9 @@ class Console {
     (void)cols;
     return false;
   }
+
+ protected:
+  bool may_have_key_ = true;
 };
 
 // Opens the console from the environment: ORBA_CONSOLE=headless, or no /dev/tty, gives headless.

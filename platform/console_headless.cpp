@@ -24,6 +24,8 @@ class HeadlessConsole : public Console {
         display_(s.display) {
     std::vector<std::string> bad;
     keys_ = parse_key_script(s.keys, bad);
+    may_have_key_ = false;
+    for (const auto& k : keys_) may_have_key_ = may_have_key_ || k.ahead;
     for (const std::string& w : bad)
       std::fprintf(stderr, "ORBA_KEYS: no such key: %s\n", w.c_str());
   }

@@ -60,17 +60,28 @@ class InputFile {
   // into line, which has room for 255 bytes and 8 more, and taken. Its length, or -1 when the
   // line has to be read with every rule of the line reader.
   long take_plain_line(char* line) {
-    if (next_ < eof_mark_end_ || next_ + 2 > plain_end_) return -1;
-    const std::uint8_t* p = buf_ + next_;
-    const std::size_t n = plain_end_ - next_;
-    const std::size_t after = line_end_ == 13 ? 1 : 0;
-    const std::size_t i = bytes::find(p, n, line_end_);
-    if (i + after >= n || i + 8 > 255) return -1;
+    std::size_t i;
+    const std::uint8_t* p = plain_line(i);
+    if (!p) return -1;
     bytes::copy_words(line, p, i);
     line[i] = 0;
-    take(i + 1 + after);
+    take_line(i);
     return static_cast<long>(i);
   }
+  // The same line left where it stands: its bytes, followed by the line end byte, and its
+  // length; null when take_plain_line would give -1. Up to 8 bytes past the line end may be
+  // read a word at a time.
+  const std::uint8_t* plain_line(std::size_t& length) const {
+    if (next_ < eof_mark_end_ || next_ + 2 > plain_end_) return nullptr;
+    const std::uint8_t* p = buf_ + next_;
+    const std::size_t n = plain_end_ - next_;
+    const std::size_t i = bytes::find(p, n, line_end_);
+    if (i + (line_end_ == 13) >= n || i + 8 > 255) return nullptr;
+    length = i;
+    return p;
+  }
+  // Takes a line that plain_line gave, with its line end (and the byte after a CR).
+  void take_line(std::size_t length) { take(length + 1 + (line_end_ == 13)); }
 
   // Chooses the line end of a text file, right after it is opened: LF for a file that holds
   // not one CR (written on Linux), CR for every other. The position does not move.

@@ -41,25 +41,34 @@ void match_label(Engine& e, char* line) {
     e.forms.label_search = false;
 }
 
-}  // namespace
-
-int next_form_line(Engine& e) {
-  if (e.console.key_waiting()) check_stop_key(e);
+// The line after the stop-key poll.
+int read_next_line(Engine& e) {
   if (e.forms.form_kind == 1) return next_addendum_line(e);
   char* line = e.ReadLineBuffer().d;
   if (e.forms.file.take_plain_line(line) >= 0) return static_cast<unsigned char>(line[0]);
   return read_form_line(e);
 }
 
-namespace {
+constexpr const char* kNoStrings[kArgs] = {kEmpty, kEmpty, kEmpty, kEmpty, kEmpty,
+                                           kEmpty, kEmpty, kEmpty, kEmpty, kEmpty};
+
+// A number argument from its digit or '-' on, in 16-bit arithmetic; p is left behind its run
+// of digits and minus signs. The run ends at any other byte.
+[[gnu::always_inline]] inline std::int16_t number_at(const char*& p) {
+  const bool negative = *p == '-';
+  if (negative) ++p;
+  unsigned value = 0;  // kept to 16 bits as it grows
+  while (is_digit(*p)) value = (value * 10 + static_cast<unsigned>(*p++ - '0')) & 0xFFFF;
+  while (is_digit(*p) || *p == '-') ++p;  // the rest of the run counts for nothing
+  return static_cast<std::int16_t>(negative ? (0x10000 - value) & 0xFFFF : value);
+}
 
 [[gnu::always_inline]] inline void parse_line(Engine& e) {
   FormState& f = e.forms;
-  static constexpr const char* kNoStrings[kArgs] = {kEmpty, kEmpty, kEmpty, kEmpty, kEmpty,
-                                                     kEmpty, kEmpty, kEmpty, kEmpty, kEmpty};
   std::memcpy(f.sp, kNoStrings, sizeof kNoStrings);
   std::memset(f.np, 0, sizeof f.np[0] * kArgs);
   f.arg_count = 0;
+  f.strings = false;
   Text<256>& buffer = e.ReadLineBuffer();
   char* const line = buffer.d;
   char* const keyword = line + 1;
@@ -111,6 +120,7 @@ namespace {
   int k = 0;
   while (*p && *p != ')' && k < kArgs) {
     if (*p == '"') {
+      f.strings = true;
       f.sp[k++] = ++p;
       char* close = std::strchr(p, '"');
       if (close) {
@@ -120,12 +130,9 @@ namespace {
         p += std::strlen(p);
       }
     } else if (is_digit(*p) || *p == '-') {
-      const bool negative = *p == '-';
-      if (negative) ++p;
-      unsigned value = 0;  // kept to 16 bits as it grows
-      while (is_digit(*p)) value = (value * 10 + static_cast<unsigned>(*p++ - '0')) & 0xFFFF;
-      while (is_digit(*p) || *p == '-') ++p;  // the rest of the run counts for nothing
-      f.np[k++] = static_cast<std::int16_t>(negative ? (0x10000 - value) & 0xFFFF : value);
+      const char* q = p;
+      f.np[k++] = number_at(q);
+      p = const_cast<char*>(q);
       if (*p && *p != ')') ++p;
     } else {
       ++p;
@@ -137,6 +144,70 @@ namespace {
 }  // namespace
 
 void parse_dot_command(Engine& e) { parse_line(e); }
+
+namespace {
+
+// A dot command taken straight from the read-ahead, as nearly every command line can be: a
+// keyword of the table, and numbers or nothing for its arguments. It gives np and the count
+// as parse_line would, and runs the keyword's operation. False, with nothing taken, for any
+// other line: the line reader copies it and parse_line takes it.
+[[gnu::always_inline]] inline bool run_plain_command(Engine& e) {
+  FormState& f = e.forms;
+  std::size_t length;
+  const std::uint8_t* line = f.file.plain_line(length);
+  // An empty line's first byte is its line end.
+  if (!line || line[0] != '.') return false;
+  // The keyword runs to its '(', a NUL or the line end; the line end byte stands behind the
+  // line, so a word is read only while the keyword may reach into it.
+  const std::uint8_t eol = f.file.line_end();
+  const auto stop = [eol](std::uint64_t w) {
+    return bytes::equal(w, 0) | bytes::equal(w, '(') | bytes::equal(w, eol);
+  };
+  const std::uint8_t* const keyword = line + 1;
+  std::uint64_t words[kKeywordWords] = {};
+  std::size_t n = 0;
+  for (std::size_t k = 0;; ++k) {
+    if (k == kKeywordWords) return false;  // longer than every keyword
+    const std::uint64_t w = bytes::load8(keyword + 8 * k);
+    if (const std::uint64_t m = stop(w)) {
+      const std::size_t in = bytes::first(m);
+      n = 8 * k + in;
+      if (in) words[k] = bytes::upper(w) & bytes::low_bytes(in);
+      break;
+    }
+    words[k] = bytes::upper(w);
+  }
+  const int row = find_keyword_words(words, n);
+  if (row < 0) return false;
+  // Numbers up to the ')', the line's end or a NUL; a string goes to parse_line.
+  const char* p = reinterpret_cast<const char*>(keyword + n);
+  const char* const end = reinterpret_cast<const char*>(line + length);
+  int k = 0;
+  if (*p == '(') {
+    ++p;
+    while (p < end && *p && *p != ')' && k < kArgs) {
+      if (*p == '"') return false;
+      if (is_digit(*p) || *p == '-') {
+        // The line end byte behind the line ends every run of digits.
+        f.np[k++] = number_at(p);
+        if (p < end && *p && *p != ')') ++p;
+      } else {
+        ++p;
+      }
+    }
+  }
+  for (int i = k; i < f.arg_count; ++i) f.np[i] = 0;
+  f.arg_count = k;
+  if (f.strings) {
+    std::memcpy(f.sp, kNoStrings, sizeof kNoStrings);
+    f.strings = false;
+  }
+  f.file.take_line(length);
+  if (f.execute_commands) kKeywords[row].op(e);
+  return true;
+}
+
+}  // namespace
 
 namespace {
 
@@ -156,7 +227,9 @@ void interpret_form(Engine& e) {
   FormState& f = e.forms;
   const std::int16_t first_page = e.pages.page_count;
   for (;;) {
-    int first = next_form_line(e);
+    if (key_waiting(e.console)) check_stop_key(e);
+    if (f.form_kind == 0 && !f.label_search && run_plain_command(e)) continue;
+    int first = read_next_line(e);
     if (first == kEndOfData) break;
     Text<256>& line = e.ReadLineBuffer();
     if (first == '.') {

@@ -48,8 +48,6 @@ inline int find_keyword_words(const std::uint64_t (&words)[kKeywordWords], std::
 }
 
 void interpret_form(Engine& e);
-// Checks the stop key, then reads the next line: kEndOfData or its first character.
-int next_form_line(Engine& e);
 // Fills np, sp, the argument count and the keyword from ReadLineBuffer (which starts with '.').
 void parse_dot_command(Engine& e);
 

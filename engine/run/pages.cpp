@@ -160,7 +160,7 @@ void send_content(Engine& e, PageWriter& w, int k) {
       }
       w.put(b, lf - b);
       // The operator may stop between two lines; what is written so far stays written.
-      if (e.console.key_waiting()) {
+      if (key_waiting(e.console)) {
         w.drain();
         check_stop_key(e);
       }
