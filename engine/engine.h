@@ -217,6 +217,7 @@ struct Engine {
 
   const BuildProfile& profile;
   const PrinterBackend& backend;
+  const MoveCodes& moves;  // the back-end's moves and spacings
   const FontSet& fonts;
   orba::Console& console;
 

@@ -2,11 +2,40 @@
 // A back-end only formats bytes and answers the few questions that really differ;
 // every effect on the engine's position, spacing and font state is shared engine code.
 #pragma once
+#include <cstddef>
 #include <cstdint>
 
 #include "engine/text.h"
 
 namespace kerv {
+
+// A few fixed bytes of a code, as one word (the first byte lowest, zero behind them).
+struct CodeBytes {
+  std::uint64_t word = 0;
+  std::uint8_t len = 0;
+};
+constexpr CodeBytes code_bytes(const char* s) {
+  CodeBytes b;
+  for (; s[b.len]; ++b.len)
+    b.word |= std::uint64_t{static_cast<unsigned char>(s[b.len])} << (8 * b.len);
+  return b;
+}
+
+// A move or spacing, the codes of nearly every line: fixed bytes around one number, [0] for
+// a value of at least 0 and [1] for one below 0. The engine formats it in place from this.
+struct MoveCode {
+  CodeBytes lead[2];
+  CodeBytes tail[2];
+  std::int16_t scale = 1;   // the number is the value times scale (in 16 bits)
+  bool magnitude = false;   // a number below 0 is sent negated (in 16 bits)
+  bool hundredths = false;  // sent as hundredths: the units, a period, two digits
+};
+constexpr MoveCode move_code(const char* lead, const char* tail) {
+  return MoveCode{{code_bytes(lead), code_bytes(lead)}, {code_bytes(tail), code_bytes(tail)}};
+}
+struct MoveCodes {
+  MoveCode h_abs, v_abs, h_rel, v_rel, hmi, vmi;
+};
 
 class PrinterBackend {
  public:
@@ -14,13 +43,7 @@ class PrinterBackend {
 
   // Dots to move an absolute horizontal position to the left (PCL's option letter 3).
   virtual std::int16_t h_abs_shift(const char* options) const = 0;
-  // The moves and spacings, the codes of nearly every line, give the length they wrote.
-  virtual std::size_t h_abs(TextRef out, std::int16_t h) const = 0;
-  virtual std::size_t v_abs(TextRef out, std::int16_t v) const = 0;
-  virtual std::size_t h_rel(TextRef out, std::int16_t d) const = 0;
-  virtual std::size_t v_rel(TextRef out, std::int16_t d) const = 0;
-  virtual std::size_t hmi(TextRef out, std::int16_t n) const = 0;
-  virtual std::size_t vmi(TextRef out, std::int16_t n) const = 0;
+  virtual const MoveCodes& moves() const = 0;
 
   virtual void paper(TextRef out, bool legal) const = 0;
   // PCL sends the page size with a line spacing of 50 dots and restores it afterwards.

@@ -22,7 +22,6 @@ std::size_t h_rel_code(Engine& e, TextRef buffer, std::int16_t d);
 void move_h_rel(Engine& e, std::int16_t d);
 std::size_t hmi_code(Engine& e, TextRef buffer, std::int16_t n);
 void set_hmi(Engine& e, std::int16_t n);
-std::size_t vmi_code(Engine& e, TextRef buffer, std::int16_t n);
 void set_vmi(Engine& e, std::int16_t n);
 void paper_letter(Engine& e);
 void paper_legal(Engine& e);

@@ -4,6 +4,7 @@
 #include "engine/dots.h"
 #include "engine/engine.h"
 #include "engine/layout/output_line.h"
+#include "printers/codes.h"
 #include "printers/printer.h"
 
 namespace kerv {
@@ -30,53 +31,63 @@ void h_abs_effect(Engine& e, std::int16_t h) {
 }
 
 std::size_t h_abs_code(Engine& e, TextRef buffer, std::int16_t h) {
-  const std::size_t n = e.backend.h_abs(buffer, h_abs_target(e, h));
+  const std::size_t n = format_move(buffer, e.moves.h_abs, h_abs_target(e, h));
   h_abs_effect(e, h);
   return n;
 }
 
-void move_h_abs(Engine& e, std::int16_t h) {
+namespace {
+// Appends a move or spacing to the line.
+void append_move(Engine& e, const MoveCode& c, std::int16_t value) {
   const TextRef slot = code_slot(e);
-  append_code(e, slot, h_abs_code(e, slot, h));
+  append_code(e, slot, format_move(slot, c, value));
+}
+}  // namespace
+
+void move_h_abs(Engine& e, std::int16_t h) {
+  append_move(e, e.moves.h_abs, h_abs_target(e, h));
+  h_abs_effect(e, h);
 }
 
 void move_v_abs(Engine& e, std::int16_t v) {
-  const TextRef slot = code_slot(e);
-  append_code(e, slot, e.backend.v_abs(slot, v));
+  append_move(e, e.moves.v_abs, v);
   e.line.vpos = v;
 }
 
 void move_v_rel(Engine& e, std::int16_t d) {
-  const TextRef slot = code_slot(e);
-  append_code(e, slot, e.backend.v_rel(slot, d));
+  append_move(e, e.moves.v_rel, d);
   e.line.vpos = add16(e.line.vpos, d);
 }
 
-std::size_t h_rel_code(Engine& e, TextRef buffer, std::int16_t d) {
-  const std::size_t n = e.backend.h_rel(buffer, d);
+namespace {
+void h_rel_effect(Engine& e, std::int16_t d) {
   if (d > 0) e.line.line_width = uadd16(e.line.line_width, d);
   e.line.hpos = uadd16(e.line.hpos, d);
+}
+}  // namespace
+
+std::size_t h_rel_code(Engine& e, TextRef buffer, std::int16_t d) {
+  const std::size_t n = format_move(buffer, e.moves.h_rel, d);
+  h_rel_effect(e, d);
   return n;
 }
 
 void move_h_rel(Engine& e, std::int16_t d) {
-  const TextRef slot = code_slot(e);
-  append_code(e, slot, h_rel_code(e, slot, d));
+  append_move(e, e.moves.h_rel, d);
+  h_rel_effect(e, d);
 }
 
-std::size_t hmi_code(Engine& e, TextRef buffer, std::int16_t n) { return e.backend.hmi(buffer, n); }
+std::size_t hmi_code(Engine& e, TextRef buffer, std::int16_t n) {
+  return format_move(buffer, e.moves.hmi, n);
+}
 
 void set_hmi(Engine& e, std::int16_t n) {
-  const TextRef slot = code_slot(e);
-  append_code(e, slot, hmi_code(e, slot, n));
+  append_move(e, e.moves.hmi, n);
   e.printer.hmi = n;
 }
 
-std::size_t vmi_code(Engine& e, TextRef buffer, std::int16_t n) { return e.backend.vmi(buffer, n); }
-
 void set_vmi(Engine& e, std::int16_t n) {
-  const TextRef slot = code_slot(e);
-  append_code(e, slot, vmi_code(e, slot, n));
+  append_move(e, e.moves.vmi, n);
   e.printer.vmi = n;
 }
 

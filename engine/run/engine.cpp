@@ -5,7 +5,7 @@
 namespace kerv {
 
 Engine::Engine(const BuildProfile& p, orba::Console& c)
-    : profile(p), backend(p.backend), fonts(p.fonts), console(c) {
+    : profile(p), backend(p.backend), moves(p.backend.moves()), fonts(p.fonts), console(c) {
   run.BufferFileName.set("KERV.TMP");
 }
 

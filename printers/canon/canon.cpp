@@ -13,29 +13,23 @@ struct ShadeValue {
 };
 constexpr ShadeValue kShades[] = {{25, 0}, {50, 1}, {75, 2}, {100, 3}};
 
+// A relative move below 0 goes the other way, by its magnitude.
+constexpr MoveCode relative(const char* forward, const char* back) {
+  MoveCode c = move_code("\x9B", forward);
+  c.tail[1] = code_bytes(back);
+  c.magnitude = true;
+  return c;
+}
+
+constexpr MoveCodes kMoves{
+    move_code("\x9B", "`"), move_code("\x9B", "d"), relative("a", "j"),
+    relative("e", "k"),      move_code("\x9B;", " G"), move_code("\x9B", "; G"),
+};
+
 class CanonBackend final : public PrinterBackend {
  public:
   std::int16_t h_abs_shift(const char*) const override { return 0; }
-  std::size_t h_abs(TextRef out, std::int16_t h) const override {
-    return Codes(out).csi().n(h).c('`').size();
-  }
-  std::size_t v_abs(TextRef out, std::int16_t v) const override {
-    return Codes(out).csi().n(v).c('d').size();
-  }
-  std::size_t h_rel(TextRef out, std::int16_t d) const override {
-    if (d < 0) return Codes(out).csi().n(static_cast<std::int16_t>(-d)).c('j').size();
-    return Codes(out).csi().n(d).c('a').size();
-  }
-  std::size_t v_rel(TextRef out, std::int16_t d) const override {
-    if (d < 0) return Codes(out).csi().n(static_cast<std::int16_t>(-d)).c('k').size();
-    return Codes(out).csi().n(d).c('e').size();
-  }
-  std::size_t hmi(TextRef out, std::int16_t n) const override {
-    return Codes(out).csi().c(';').n(n).s(" G").size();
-  }
-  std::size_t vmi(TextRef out, std::int16_t n) const override {
-    return Codes(out).csi().n(n).s("; G").size();
-  }
+  const MoveCodes& moves() const override { return kMoves; }
   void paper(TextRef out, bool legal) const override { Codes(out).csi().s(legal ? "32p" : "30p"); }
   bool paper_with_vmi() const override { return false; }
   bool tray_allowed(std::int16_t n, bool extra_trays) const override {

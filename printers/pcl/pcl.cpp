@@ -14,43 +14,33 @@ struct ShadeValue {
 };
 constexpr ShadeValue kShades[] = {{25, 10}, {50, 20}, {75, 30}, {100, 100}};
 
-// t / 100 with two decimals, as the spacing commands take it. A negative value keeps its sign
-// in front, so that the sequence stays one value.
-void hundredths(Codes& c, std::int16_t t) {
-  const int m = t < 0 ? -t : t;
-  if (t < 0) c.c('-');
-  c.n(m / 100).c('.').c(static_cast<char>('0' + m % 100 / 10)).c(static_cast<char>('0' + m % 10));
+// A relative move of at least 0 carries its '+'.
+constexpr MoveCode relative(const char* tail) {
+  MoveCode c = move_code("\x1B*p", tail);
+  c.lead[0] = code_bytes("\x1B*p+");
+  return c;
 }
+
+// Spacing in PCL's units: scale / 100 of the engine's, sent with two decimals. A negative value
+// keeps its sign in front, so that the sequence stays one value.
+constexpr MoveCode spacing(const char* lead, const char* tail, std::int16_t scale) {
+  MoveCode c = move_code(lead, tail);
+  c.scale = scale;
+  c.hundredths = true;
+  return c;
+}
+
+constexpr MoveCodes kMoves{
+    move_code("\x1B*p", "X"),       move_code("\x1B*p", "Y"),       relative("X"),
+    relative("Y"), spacing("\x1B&k", "H", 40), spacing("\x1B&l", "C", 16),
+};
 
 class PclBackend final : public PrinterBackend {
  public:
   std::int16_t h_abs_shift(const char* options) const override {
     return options[0] == '3' ? 25 : 0;
   }
-  std::size_t h_abs(TextRef out, std::int16_t h) const override {
-    return Codes(out).esc().s("*p").n(h).c('X').size();
-  }
-  std::size_t v_abs(TextRef out, std::int16_t v) const override {
-    return Codes(out).esc().s("*p").n(v).c('Y').size();
-  }
-  std::size_t h_rel(TextRef out, std::int16_t d) const override {
-    return Codes(out).esc().s(d < 0 ? "*p" : "*p+").n(d).c('X').size();
-  }
-  std::size_t v_rel(TextRef out, std::int16_t d) const override {
-    return Codes(out).esc().s(d < 0 ? "*p" : "*p+").n(d).c('Y').size();
-  }
-  std::size_t hmi(TextRef out, std::int16_t n) const override {
-    Codes c(out);
-    c.esc().s("&k");
-    hundredths(c, mul16(40, n));
-    return c.c('H').size();
-  }
-  std::size_t vmi(TextRef out, std::int16_t n) const override {
-    Codes c(out);
-    c.esc().s("&l");
-    hundredths(c, mul16(16, n));
-    return c.c('C').size();
-  }
+  const MoveCodes& moves() const override { return kMoves; }
   void paper(TextRef out, bool legal) const override {
     Codes(out).esc().s(legal ? "&l3A" : "&l2A");
   }

@@ -74,6 +74,28 @@ TEST(CanonSequences, EachCommand) {
   }
 }
 
+TEST(CanonSequences, EveryValueOfTheMovesAndSpacings) {
+  // A relative move below 0 is sent the other way by its magnitude (-32768 stays itself).
+  const auto rule = [](orba_test::Move m, std::int16_t v) {
+    using orba_test::Move;
+    const std::string csi = "\x9B";
+    const std::string n = std::to_string(v);
+    const std::string back = std::to_string(static_cast<std::int16_t>(-v));
+    switch (m) {
+      case Move::HAbs: return csi + n + "`";
+      case Move::VAbs: return csi + n + "d";
+      case Move::HRel: return v < 0 ? csi + back + "j" : csi + n + "a";
+      case Move::VRel: return v < 0 ? csi + back + "k" : csi + n + "e";
+      case Move::Hmi: return csi + ";" + n + " G";
+      case Move::Vmi: return csi + n + "; G";
+    }
+    return std::string();
+  };
+  EngineFixture f(kerv::profile_8ii());
+  f.start();
+  EXPECT_EQ(orba_test::first_wrong_move(f, rule), "");
+}
+
 TEST(CanonState, MovesAndSpacing) {
   EngineFixture f(kerv::profile_8ii());
   f.start();

@@ -2,6 +2,7 @@
 // option letter 3, fonts and the leader.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
 
 #include "engine/engine.h"
@@ -85,6 +86,32 @@ TEST(PclSequences, EachCommand) {
     f.start();
     EXPECT_BYTES(seq(c.bytes), line_after(f, c.command)) << c.command;
   }
+}
+
+TEST(PclSequences, EveryValueOfTheMovesAndSpacings) {
+  // Spacing in PCL's units (hmi 40 and vmi 16 to the dot, in 16 bits) with two decimals.
+  const auto hundredths = [](std::int16_t t) {
+    const int m = t < 0 ? -t : t;
+    char text[16];
+    std::snprintf(text, sizeof text, "%s%d.%02d", t < 0 ? "-" : "", m / 100, m % 100);
+    return std::string(text);
+  };
+  const auto rule = [&](orba_test::Move m, std::int16_t v) {
+    using orba_test::Move;
+    const std::string n = std::to_string(v), rel = v < 0 ? "\x1B*p" : "\x1B*p+";
+    switch (m) {
+      case Move::HAbs: return "\x1B*p" + n + "X";
+      case Move::VAbs: return "\x1B*p" + n + "Y";
+      case Move::HRel: return rel + n + "X";
+      case Move::VRel: return rel + n + "Y";
+      case Move::Hmi: return "\x1B&k" + hundredths(static_cast<std::int16_t>(40 * v)) + "H";
+      case Move::Vmi: return "\x1B&l" + hundredths(static_cast<std::int16_t>(16 * v)) + "C";
+    }
+    return std::string();
+  };
+  EngineFixture f(kerv::profile_hp2());
+  f.start();
+  EXPECT_EQ(orba_test::first_wrong_move(f, rule), "");
 }
 
 TEST(PclState, PaperKeepsTheLineSpacingAndTraysNeverSend) {
