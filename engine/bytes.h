@@ -25,6 +25,10 @@ inline std::uint64_t equal(std::uint64_t w, std::uint8_t b) {
   const std::uint64_t x = w ^ (kOnes * b);
   return (x - kOnes) & ~x & kHighs;
 }
+// The high bit of each byte of w below b (at most 128); the lowest one set is exact.
+inline std::uint64_t below(std::uint64_t w, std::uint8_t b) {
+  return (w - kOnes * b) & ~w & kHighs;
+}
 // The byte index of the lowest bit set.
 inline std::size_t first(std::uint64_t m) { return static_cast<std::size_t>(std::countr_zero(m)) >> 3; }
 

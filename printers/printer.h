@@ -4,6 +4,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "engine/dots.h"
+#include "engine/engine.h"
 #include "engine/text.h"
 
 namespace kerv {
@@ -12,9 +14,14 @@ struct Engine;
 
 // The _code operations format into the buffer and give the code's length.
 std::size_t h_abs_code(Engine& e, TextRef buffer, std::int16_t h);
-// What h_abs_code gives the back-end for h, and what it does to the position.
-std::int16_t h_abs_target(const Engine& e, std::int16_t h);
-void h_abs_effect(Engine& e, std::int16_t h);
+// What h_abs_code formats for h, and what it does to the position.
+inline std::int16_t h_abs_target(const Engine& e, std::int16_t h) {
+  return sub16(h, e.printer.h_abs_shift);
+}
+inline void h_abs_effect(Engine& e, std::int16_t h) {
+  e.line.hpos = u16(h);
+  e.line.pending_width = 0;
+}
 void move_h_abs(Engine& e, std::int16_t h);
 void move_v_abs(Engine& e, std::int16_t v);
 void move_v_rel(Engine& e, std::int16_t d);

@@ -23,13 +23,6 @@ std::int16_t table_width(Engine& e, std::int16_t font, unsigned char c) {
 
 }  // namespace
 
-std::int16_t h_abs_target(const Engine& e, std::int16_t h) { return sub16(h, e.printer.h_abs_shift); }
-
-void h_abs_effect(Engine& e, std::int16_t h) {
-  e.line.hpos = u16(h);
-  e.line.pending_width = 0;
-}
-
 std::size_t h_abs_code(Engine& e, TextRef buffer, std::int16_t h) {
   const std::size_t n = format_move(buffer, e.moves.h_abs, h_abs_target(e, h));
   h_abs_effect(e, h);
@@ -37,10 +30,17 @@ std::size_t h_abs_code(Engine& e, TextRef buffer, std::int16_t h) {
 }
 
 namespace {
-// Appends a move or spacing to the line.
+// Appends a move or spacing to the line: formatted in place as code_slot and append_code
+// would have it.
 void append_move(Engine& e, const MoveCode& c, std::int16_t value) {
-  const TextRef slot = code_slot(e);
-  append_code(e, slot, format_move(slot, c, value));
+  LineText& line = *e.buf.LineBuffer;
+  if (e.buf.WrapBuffer->empty() && line.used + Text<1000>::capacity <= line.capacity) {
+    line.used += format_move(line.d + line.used, c, value);
+    e.line.only_page_codes = false;
+    return;
+  }
+  const TextRef slot = e.FuncBuffer().ref();
+  append_code_from(e, slot, format_move(slot, c, value));
 }
 }  // namespace
 

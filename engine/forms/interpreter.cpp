@@ -57,10 +57,11 @@ constexpr const char* kNoStrings[kArgs] = {kEmpty, kEmpty, kEmpty, kEmpty, kEmpt
 [[gnu::always_inline]] inline std::int16_t number_at(const char*& p) {
   const bool negative = *p == '-';
   if (negative) ++p;
-  unsigned value = 0;  // kept to 16 bits as it grows
-  while (is_digit(*p)) value = (value * 10 + static_cast<unsigned>(*p++ - '0')) & 0xFFFF;
+  // Its low 16 bits come out the same when it grows past 32 bits.
+  std::uint32_t value = 0;
+  while (is_digit(*p)) value = value * 10 + static_cast<std::uint32_t>(*p++ - '0');
   while (is_digit(*p) || *p == '-') ++p;  // the rest of the run counts for nothing
-  return static_cast<std::int16_t>(negative ? (0x10000 - value) & 0xFFFF : value);
+  return static_cast<std::int16_t>((negative ? 0 - value : value) & 0xFFFF);
 }
 
 [[gnu::always_inline]] inline void parse_line(Engine& e) {
@@ -157,19 +158,17 @@ namespace {
   const std::uint8_t* line = f.file.plain_line(length);
   // An empty line's first byte is its line end.
   if (!line || line[0] != '.') return false;
-  // The keyword runs to its '(', a NUL or the line end; the line end byte stands behind the
-  // line, so a word is read only while the keyword may reach into it.
-  const std::uint8_t eol = f.file.line_end();
-  const auto stop = [eol](std::uint64_t w) {
-    return bytes::equal(w, 0) | bytes::equal(w, '(') | bytes::equal(w, eol);
-  };
+  // The keyword runs to its '(', a NUL or the line end. Keywords are letters and '_', so it
+  // ends at its first byte below 'A', which must be one of those three: any other makes a
+  // name of no keyword. The line end byte stands behind the line, so a word is read only
+  // while the keyword may reach into it.
   const std::uint8_t* const keyword = line + 1;
   std::uint64_t words[kKeywordWords] = {};
   std::size_t n = 0;
   for (std::size_t k = 0;; ++k) {
     if (k == kKeywordWords) return false;  // longer than every keyword
     const std::uint64_t w = bytes::load8(keyword + 8 * k);
-    if (const std::uint64_t m = stop(w)) {
+    if (const std::uint64_t m = bytes::below(w, 'A')) {
       const std::size_t in = bytes::first(m);
       n = 8 * k + in;
       if (in) words[k] = bytes::upper(w) & bytes::low_bytes(in);
@@ -177,11 +176,14 @@ namespace {
     }
     words[k] = bytes::upper(w);
   }
+  const std::uint8_t after = keyword[n];
+  if (after != '(' && after != 0 && after != f.file.line_end()) return false;
   const int row = find_keyword_words(words, n);
   if (row < 0) return false;
   // Numbers up to the ')', the line's end or a NUL; a string goes to parse_line.
   const char* p = reinterpret_cast<const char*>(keyword + n);
   const char* const end = reinterpret_cast<const char*>(line + length);
+  std::memset(f.np, 0, sizeof f.np[0] * kArgs);
   int k = 0;
   if (*p == '(') {
     ++p;
@@ -196,7 +198,6 @@ namespace {
       }
     }
   }
-  for (int i = k; i < f.arg_count; ++i) f.np[i] = 0;
   f.arg_count = k;
   if (f.strings) {
     std::memcpy(f.sp, kNoStrings, sizeof kNoStrings);

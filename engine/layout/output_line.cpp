@@ -15,7 +15,9 @@ namespace {
 constexpr std::size_t kHeaderRoom = 511;
 
 // Stores bytes that have 8 more bytes of their buffer behind them.
-void store(Engine& e, const char* bytes, std::size_t n) { ebuffer_append_padded(e, bytes, n); }
+void store(Engine& e, const char* bytes, std::size_t n) {
+  if (!ebuffer_store_short(e.store, bytes, n)) ebuffer_append(e, bytes, n);
+}
 
 // Header capture, second half: the line's bytes join a header being recorded.
 void capture_line(Engine& e) {
@@ -190,8 +192,7 @@ void flush_byte_line(Engine& e, char byte) {
     flush_line(e);
     return;
   }
-  const char padded[16] = {byte};  // room for the word the store copies
-  ebuffer_append_padded(e, padded, 1);
+  if (!ebuffer_store_byte(e.store, byte)) ebuffer_append(e, &byte, 1);
   end_line(e);
 }
 

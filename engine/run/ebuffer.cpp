@@ -353,20 +353,6 @@ const std::uint8_t* ebuffer_span(const Engine& e, std::uint32_t position, std::s
   return s.memory.get() + position;
 }
 
-void ebuffer_append_padded(Engine& e, const char* bytes, std::size_t n) {
-  PageStore& s = e.store;
-  // Bytes past ebuffer_end are never read before they are stored, so the word written past
-  // the run does no harm.
-  if (n - 1 < 64 && s.has_memory && s.ebuffer_end < s.memory_size &&
-      n + 8 <= s.memory_size - s.ebuffer_end) {
-    bytes::copy_words(reinterpret_cast<char*>(s.memory.get()) + s.ebuffer_end, bytes, n);
-    s.transfer = static_cast<std::uint8_t>(bytes[n - 1]);
-    s.ebuffer_end += static_cast<std::uint32_t>(n);
-    return;
-  }
-  ebuffer_append(e, bytes, n);
-}
-
 void ebuffer_close(Engine& e) {
   PageStore& s = e.store;
   if (s.spill_fd < 0) return;

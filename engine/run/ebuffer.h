@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <string>
 
@@ -68,9 +69,28 @@ const std::uint8_t* ebuffer_span(const Engine& e, std::uint32_t position, std::s
 // Stores bytes at ebuffer_end and advances it. Bytes beyond the store's last position are
 // a fatal error.
 void ebuffer_append(Engine& e, const char* bytes, std::size_t n);
-// The same for bytes whose buffer holds 8 more bytes behind them: a short run goes into the
-// memory part a word at a time.
-void ebuffer_append_padded(Engine& e, const char* bytes, std::size_t n);
+// For bytes whose buffer holds 8 more bytes behind them, the short way in line: a run of 1 to
+// 64 bytes goes into the memory part a word at a time. False, with nothing stored, when it
+// does not fit there with a word to spare: ebuffer_append takes it then.
+inline bool ebuffer_store_short(PageStore& s, const char* bytes, std::size_t n) {
+  // Bytes past ebuffer_end are never read before they are stored, so the word written past
+  // the run does no harm.
+  if (!(n - 1 < 64 && s.has_memory && s.ebuffer_end < s.memory_size &&
+        n + 8 <= s.memory_size - s.ebuffer_end))
+    return false;
+  char* to = reinterpret_cast<char*>(s.memory.get()) + s.ebuffer_end;
+  for (std::size_t i = 0; i < n; i += 8) std::memcpy(to + i, bytes + i, 8);
+  s.transfer = static_cast<std::uint8_t>(bytes[n - 1]);
+  s.ebuffer_end += static_cast<std::uint32_t>(n);
+  return true;
+}
+// One byte the same way: false when the memory part has no room for it.
+inline bool ebuffer_store_byte(PageStore& s, char byte) {
+  if (!(s.has_memory && s.ebuffer_end < s.memory_size)) return false;
+  s.memory[s.ebuffer_end++] = static_cast<std::uint8_t>(byte);
+  s.transfer = static_cast<std::uint8_t>(byte);
+  return true;
+}
 // Ends the run with the same fatal error now when n more bytes would not fit.
 void ebuffer_reserve(Engine& e, std::uint64_t n);
 // Whether the last component of a DOS name has the form of a spill file name: ending in
