@@ -163,22 +163,33 @@ namespace {
   // name of no keyword. The line end byte stands behind the line, so a word is read only
   // while the keyword may reach into it.
   const std::uint8_t* const keyword = line + 1;
-  std::uint64_t words[kKeywordWords] = {};
-  std::size_t n = 0;
-  for (std::size_t k = 0;; ++k) {
-    if (k == kKeywordWords) return false;  // longer than every keyword
-    const std::uint64_t w = bytes::load8(keyword + 8 * k);
-    if (const std::uint64_t m = bytes::below(w, 'A')) {
-      const std::size_t in = bytes::first(m);
-      n = 8 * k + in;
-      if (in) words[k] = bytes::upper(w) & bytes::low_bytes(in);
-      break;
+  // Each word in upper case, its bytes from the keyword's end on cut off.
+  const auto ending = [](std::uint64_t w, std::size_t end) {
+    return bytes::upper(w) & bytes::low_bytes(end);
+  };
+  std::uint64_t w0 = bytes::load8(keyword), w1 = 0, w2 = 0;
+  std::size_t n;
+  if (const std::uint64_t m0 = bytes::below(w0, 'A')) {
+    n = bytes::first(m0);
+    w0 = ending(w0, n);
+  } else {
+    w0 = bytes::upper(w0);
+    w1 = bytes::load8(keyword + 8);
+    if (const std::uint64_t m1 = bytes::below(w1, 'A')) {
+      n = 8 + bytes::first(m1);
+      w1 = ending(w1, n - 8);
+    } else {
+      w1 = bytes::upper(w1);
+      w2 = bytes::load8(keyword + 16);
+      const std::uint64_t m2 = bytes::below(w2, 'A');
+      if (!m2) return false;  // longer than every keyword
+      n = 16 + bytes::first(m2);
+      w2 = ending(w2, n - 16);
     }
-    words[k] = bytes::upper(w);
   }
   const std::uint8_t after = keyword[n];
   if (after != '(' && after != 0 && after != f.file.line_end()) return false;
-  const int row = find_keyword_words(words, n);
+  const int row = find_keyword_words(w0, w1, w2, n);
   if (row < 0) return false;
   // Numbers up to the ')', the line's end or a NUL; a string goes to parse_line.
   const char* p = reinterpret_cast<const char*>(keyword + n);

@@ -35,16 +35,19 @@ extern const KeywordIndex kKeywordIndex;
 constexpr std::size_t keyword_slot(std::uint64_t first, std::size_t n) {
   return static_cast<std::size_t>(((first ^ n) * 0x9E3779B97F4A7C15ULL) >> 56);
 }
-inline int find_keyword_words(const std::uint64_t (&words)[kKeywordWords], std::size_t n) {
+inline int find_keyword_words(std::uint64_t w0, std::uint64_t w1, std::uint64_t w2,
+                              std::size_t n) {
   if (n == 0 || n > kLongestKeyword) return -1;
   const KeywordIndex& x = kKeywordIndex;
-  for (std::size_t at = keyword_slot(words[0], n);; at = (at + 1) % kKeywordSlots) {
+  for (std::size_t at = keyword_slot(w0, n);; at = (at + 1) % kKeywordSlots) {
     const std::int16_t row = x.slot_row[at];
     if (row < 0) return -1;
     const std::uint64_t* k = x.words[row];
-    if (x.length[row] == n && k[0] == words[0] && k[1] == words[1] && k[2] == words[2])
-      return row;
+    if (x.length[row] == n && k[0] == w0 && k[1] == w1 && k[2] == w2) return row;
   }
+}
+inline int find_keyword_words(const std::uint64_t (&words)[kKeywordWords], std::size_t n) {
+  return find_keyword_words(words[0], words[1], words[2], n);
 }
 
 void interpret_form(Engine& e);
