@@ -45,8 +45,11 @@ struct Placement {
   double origin, scale;
 };
 
+// A cell narrower than this (a spacing of zero or less) holds its glyph unscaled, centred.
+constexpr double kNarrowestCell = 1.0 / 64;
+
 Placement fit_to_cell(double cell, double advance, double ink_left, double ink_width) {
-  if (!(cell > 0) || !(ink_width > 0)) return {(cell - advance) / 2, 1};
+  if (!(cell >= kNarrowestCell) || !(ink_width > 0)) return {(cell - advance) / 2, 1};
   if (ink_width > cell) {
     const double s = cell / ink_width;
     return {-ink_left * s, s};
