@@ -51,8 +51,10 @@ constexpr double kNarrowestCell = 1.0 / 64;
 Placement fit_to_cell(double cell, double advance, double ink_left, double ink_width) {
   if (!(cell >= kNarrowestCell) || !(ink_width > 0)) return {(cell - advance) / 2, 1};
   if (ink_width > cell) {
-    const double s = cell / ink_width;
-    return {-ink_left * s, s};
+    // Scales in steps of 1/32, rounded down, so that a page needs few sizes of each face.
+    const double exact = cell / ink_width;
+    const double s = exact >= 1.0 / 32 ? std::floor(exact * 32) / 32 : exact;
+    return {(cell - ink_width * s) / 2 - ink_left * s, s};
   }
   double origin;
   if (advance <= cell) {
