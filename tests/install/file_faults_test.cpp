@@ -77,6 +77,18 @@ std::string bytes(std::size_t n, char seed) {
   return s;
 }
 
+TEST_F(InstallProgramTest, DrivesNamedFromTheStartingDirectoryStayWhereTheyWereAfterCdDest) {
+  source_.write("F.TXT", "f");
+  source_.write("INSTALL.CTL", "CD_DEST \"\\SUB\"\r\nCOPY \"\\F.TXT\" \"\\SUB\\F.TXT\"\r\n");
+  const std::filesystem::path a(source_.path()), c(dest_.path());
+  orba_test::RunResult r = orba_test::run_program(
+      orba_test::bin("orba-install"), {}, a.parent_path().string(),
+      {{"ORBA_DRIVE_A", a.filename().string()}, {"ORBA_DRIVE_C", c.filename().string()}});
+  EXPECT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_EQ(r.err, "");
+  EXPECT_EQ(dest_.read("SUB/F.TXT"), "f");
+}
+
 TEST_F(InstallProgramTest, AFileSizeLimitIsAShortWriteThatLeavesTheOldFileWhole) {
   source_.write("VOLID", "\"DISK1\"\r\n");
   source_.write("INSTALL.CTL", "COPYSUBS \"DISK1\" \"Files\"\r\nLOG \"after\"\r\n");
