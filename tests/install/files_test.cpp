@@ -365,10 +365,16 @@ TEST_F(InstallTest, TheExampleProductInstallsFromItsTwoDiskettes) {
   want["ORBA.PRG/FORMS/NOTICE.TXT"] = orba_test::read_file(examples + "disk2/ORBA.PRG/FORMS/@NEW/NOTICE.TXT");
   want["ORBA.PRG/ORBA.CFG"] = want["ORBA.PRG/ORBA.BAK"] = cfg.replace(1227, 12, colours);
   want["ORBA.PRG/UPDATE"] = " ";
-  for (const char* d : {"ORBA.PRG/", "ORBA.PRG/FORMS/", "ORBA.PRG/HELP/"}) want[d] = "";
+  // The archive on disk 2 holds the example invoice's files as examples/ has them.
+  for (const char* f : {"INVOICE.STR", "INVOICE.KVF", "FRAME.KVF", "TERMS.A", "TERMSBG.KVF"})
+    want[std::string("ORBA.PRG/FORMS/INVOICE/") + f] =
+        orba_test::read_file(orba_test::source_dir() + "/examples/" + f);
+  for (const char* d : {"ORBA.PRG/", "ORBA.PRG/FORMS/", "ORBA.PRG/FORMS/INVOICE/", "ORBA.PRG/HELP/"})
+    want[d] = "";
   EXPECT_EQ(install_test::files_under(dest_.path()), want);
   EXPECT_EQ(final_log(r)[2], log_row("Program files", "INSTALLED", "3 files copied"));
   EXPECT_EQ(final_log(r)[5], log_row("New forms", "COMPLETED", "One file copied"));
+  EXPECT_EQ(final_log(r)[6], log_row("Example invoice", "COMPLETED"));
 }
 
 TEST_F(InstallTest, FileProblemsAreDescribedByDriveSpaceAndAttributes) {

@@ -31,5 +31,9 @@ IFRESPONSE "Nn" "DONE"
 REM Disk 2: the forms; those in @NEW only where there are none yet.
 COPYSUBS "ORBA2" "Sample forms"
 ADOPT_CHILD "\ORBA.PRG\FORMS\@NEW\" "New forms"
+REM The example invoice travels as an archive: the diskette's PKUNZIP.EXE extracts it
+REM into the directory CD_DEST makes.
+CD_DEST "\ORBA.PRG\FORMS\INVOICE"
+UNZIP "\INVOICE.ZIP" "Example invoice"
 :DONE
 TOUCH_FILE
