@@ -1,6 +1,7 @@
-// unzip_tree FILES BYTES DIR: writes FILES files of BYTES bytes in all into DIR, in
-// subdirectories of 50 files each, for the extraction benchmark. Sizes vary from file to
-// file; most files are text, every tenth is binary that does not compress. The same
+// unzip_tree FILES BYTES DIR [LARGE]: writes FILES files of BYTES bytes in all into DIR, in
+// subdirectories of 50 files each, for the extraction and tree-copy benchmarks. Sizes vary
+// from file to file; with LARGE, that many files spread over the tree hold half the bytes
+// between them. Most files are text, every tenth is binary that does not compress. The same
 // arguments always give the same files.
 #include <sys/stat.h>
 
@@ -45,22 +46,33 @@ std::string contents(Random& r, std::size_t size, bool binary) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 4) {
-    std::fprintf(stderr, "usage: unzip_tree FILES BYTES DIR\n");
+  if (argc != 4 && argc != 5) {
+    std::fprintf(stderr, "usage: unzip_tree FILES BYTES DIR [LARGE]\n");
     return 2;
   }
   const long files = std::atol(argv[1]);
-  const long long bytes = std::atoll(argv[2]);
+  long long bytes = std::atoll(argv[2]);
   const std::string dir = argv[3];
-  if (files <= 0 || bytes < 0) return 2;
+  const long large = argc == 5 ? std::atol(argv[4]) : 0;
+  if (files <= 0 || bytes < 0 || large < 0 || large >= files) return 2;
+  // Every (files / large)th file is a large one.
+  auto is_large = [&](long i) { return large > 0 && i % (files / large) == 0 && i / (files / large) < large; };
+  const long long large_size = large > 0 ? bytes / 2 / large : 0;
+  bytes -= large_size * large;
   Random r;
   // Weights from 1 to 64, scaled so that the sizes add up to BYTES exactly.
   std::vector<long long> sizes(static_cast<std::size_t>(files));
   long long weight = 0;
-  for (auto& w : sizes) weight += (w = 1 + r.next() % 64);
+  for (long i = 0; i < files; ++i)
+    if (!is_large(i)) weight += (sizes[static_cast<std::size_t>(i)] = 1 + r.next() % 64);
   long long given = 0;
-  for (auto& w : sizes) given += (w = w * bytes / weight);
+  for (long i = 0; i < files; ++i) {
+    long long& w = sizes[static_cast<std::size_t>(i)];
+    if (!is_large(i)) given += (w = w * bytes / weight);
+  }
   sizes.back() += bytes - given;
+  for (long i = 0; i < files; ++i)
+    if (is_large(i)) sizes[static_cast<std::size_t>(i)] = large_size;
   mkdir(dir.c_str(), 0755);
   for (long i = 0; i < files; ++i) {
     const std::string sub = dir + "/d" + std::to_string(i / 50);

@@ -74,6 +74,16 @@ void log_cloned(Installer& in, const std::string& line) {
   clear_window(in, kStatus);
 }
 
+// Where the copy to a destination goes: the directories of a tree copy are resolved once for
+// all their files.
+orba::HostPath destination(FileState& f, const std::string& dest) {
+  const std::size_t cut = dest.find_last_of("\\/");
+  if (cut == std::string::npos) return orba::resolve_for_replace(dest);
+  const std::string dir = dest.substr(0, cut + 1);
+  if (!f.dest_dir || f.dest_dir->dos_path() != dir) f.dest_dir.emplace(dir);
+  return f.dest_dir->for_replace(std::string_view(dest).substr(cut + 1));
+}
+
 // Whether a search for the destination (normal files and directories) finds it.
 bool destination_found(const std::string& dest) {
   int error = 0;
@@ -89,6 +99,7 @@ void patch_cfg_colours(int colour_mode, char* block) {
 
 void settle_copies(Installer& in) {
   FileState& f = in.files;
+  f.dest_dir.reset();  // what others do between two commands is seen by the next copy
   if (f.waiting.waiting() == 0) return;
   const std::vector<orba::Replacements::Failure> failed = f.waiting.install();
   std::vector<FileState::Names> names = std::move(f.waiting_names);
@@ -104,12 +115,13 @@ void settle_copies(Installer& in) {
   }
 }
 
-void bcopy(Installer& in, const std::string& source, std::string dest, CopyMode mode) {
+void bcopy(Installer& in, const std::string& source, std::string dest, CopyMode mode,
+           const std::string* source_file) {
   FileState& f = in.files;
   const bool clone = mode == CopyMode::Clone;
   clear_window(in, kStatus);
   if (f.child_mode) dest = one_level_up(dest);
-  const orba::HostPath target = orba::resolve_for_replace(dest);
+  const orba::HostPath target = destination(f, dest);
   // A copy that waits for the same name goes in place first: the searches below see it, and
   // the later copy replaces it.
   if (target.ok() && f.waiting.waits_for(target.path)) settle_copies(in);
@@ -129,7 +141,8 @@ void bcopy(Installer& in, const std::string& source, std::string dest, CopyMode 
   }
 
   // The source, as bytes.
-  const orba::HostPath from = orba::resolve_existing(source);
+  const orba::HostPath from =
+      source_file ? orba::HostPath{*source_file} : orba::resolve_existing(source);
   orba::FileKind kind = orba::FileKind::None;
   int src = from.ok() ? orba::open_regular_file(from.path, kind) : -1;
   if (src < 0) {
@@ -186,6 +199,7 @@ void bcopy(Installer& in, const std::string& source, std::string dest, CopyMode 
   futimens(dst, times);
   f.waiting.finish(dst, total);
   f.waiting_names.push_back({target.path, source, dest});
+  if (f.dest_dir) f.dest_dir->added(target.path);
   ++f.files_copied;
   if (f.waiting.waiting() >= kGroupFiles || f.waiting.waiting_bytes() >= kGroupBytes)
     settle_copies(in);

@@ -4,10 +4,12 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "platform/dos_fs.h"
 #include "platform/replace.h"
 
 namespace install {
@@ -23,8 +25,8 @@ constexpr std::size_t kCfgColours = 1227;  // where its 12 colour bytes begin
 
 // Copied files wait to be put in place in groups of up to this many files or bytes (one
 // flush of the disk for all of them).
-constexpr std::size_t kGroupFiles = 32;
-constexpr std::uint64_t kGroupBytes = 32u << 20;
+constexpr std::size_t kGroupFiles = 250;
+constexpr std::uint64_t kGroupBytes = 64u << 20;
 
 enum class CopyMode { Copy, Clone };
 
@@ -43,6 +45,8 @@ struct FileState {
     std::string source, dest;
   };
   std::vector<Names> waiting_names;
+  // The directory the last copy went into, its names read once for the next copies into it.
+  std::optional<orba::DosDirectory> dest_dir;
 };
 
 // Work paths A and B of the current line: the destination drive and each argument.
@@ -51,8 +55,10 @@ void make_dest_paths(Installer& in);
 // source or its destination, never cut into another name.
 bool path_fits(Installer& in, const std::string& path, std::size_t limit, bool source);
 // Copies one file (copy mode: from the diskette or a destination file; clone mode: a new
-// destination file unless it exists), with the modes of the tree copies.
-void bcopy(Installer& in, const std::string& source, std::string dest, CopyMode mode);
+// destination file unless it exists), with the modes of the tree copies. A tree copy gives
+// the source's host file, found by its search, so that it is not looked up again.
+void bcopy(Installer& in, const std::string& source, std::string dest, CopyMode mode,
+           const std::string* source_file = nullptr);
 // Puts the copies that wait in place; reports those that could not be.
 void settle_copies(Installer& in);
 // Sets the configuration colours of the chosen mode in a configuration file's block.

@@ -50,7 +50,7 @@ void visit_entry(Installer& in, const std::string& dir, const orba::DosEntry& e)
   if (f.depth < 1 && !in.options.root_files && !f.child_mode) return;
   if (in.console.key_waiting()) settle_copies(in);
   check_interrupt_key(in);
-  bcopy(in, path, dest, CopyMode::Copy);
+  bcopy(in, path, dest, CopyMode::Copy, &e.host_path);
 }
 
 // The start of a tree copy: the log line, its status, the counter.

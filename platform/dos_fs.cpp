@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
@@ -102,22 +103,41 @@ bool components_below(const std::string& root, const std::string& path,
   return true;
 }
 
+// The names in a directory, "." and ".." left out.
+std::vector<std::string> entry_names(const std::string& dir) {
+  std::vector<std::string> names;
+  DIR* d = opendir(dir.c_str());
+  if (!d) return names;
+  while (dirent* e = readdir(d)) {
+    std::string n = e->d_name;
+    if (n != "." && n != "..") names.push_back(std::move(n));
+  }
+  closedir(d);
+  return names;
+}
+
+// The first of the names in byte order that equals `name` without regard to case; empty
+// when none does.
+std::string first_match(const std::vector<std::string>& names, const std::string& name) {
+  std::string best;
+  for (const std::string& n : names)
+    if (same_name(n, name) && (best.empty() || n < best)) best = n;
+  return best;
+}
+
 // The entry of `dir` named `name` without regard to case: the exact name wins, else the first
-// match in byte order. Empty when there is none.
-std::string find_entry(const std::string& dir, const std::string& name) {
+// match in byte order. Empty when there is none. With the directory's names known, they are
+// looked in instead of the directory.
+std::string find_entry(const std::string& dir, const std::string& name,
+                       const std::vector<std::string>* names = nullptr) {
+  if (names) {
+    if (std::find(names->begin(), names->end(), name) != names->end()) return name;
+    return first_match(*names, name);
+  }
   std::string exact = join(dir, {name});
   struct stat st;
   if (lstat(exact.c_str(), &st) == 0) return name;
-  DIR* d = opendir(dir.c_str());
-  if (!d) return {};
-  std::string best;
-  while (dirent* e = readdir(d)) {
-    std::string n = e->d_name;
-    if (n == "." || n == "..") continue;
-    if (same_name(n, name) && (best.empty() || n < best)) best = n;
-  }
-  closedir(d);
-  return best;
+  return first_match(entry_names(dir), name);
 }
 
 HostPath fail(int code) {
@@ -172,6 +192,31 @@ HostPath found_path(const std::string& root, std::string path, Use use) {
   return within_root(root, std::move(path), use);
 }
 
+// The entry for the last name of a path, in the directory `dir` below `root` (a root of "/"
+// checks nothing more: the directory is known to lie inside its drive).
+HostPath last_entry(const std::string& root, const std::string& dir, std::string name, Use use,
+                    const std::vector<std::string>* names = nullptr) {
+  const std::string found = find_entry(dir, name, names);
+  if (found.empty()) {
+    if (use == Use::Existing) return fail(doserr::kFileNotFound);
+    for (char& c : name) c = upper(c);
+    return found_path(root, join(dir, {name}), use);
+  }
+  std::string p = join(dir, {found});
+  if (use != Use::Existing) {
+    struct stat st;
+    if (stat(p.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) return fail(doserr::kAccessDenied);
+  }
+  return found_path(root, std::move(p), use);
+}
+
+// A trailing period only says "no extension": UPDATE. is UPDATE. Empty when nothing is left
+// or the name is longer than the host allows.
+std::string name_of(const std::string& word) {
+  std::string name = word.substr(0, word.find_last_not_of('.') + 1);
+  return name.size() > NAME_MAX ? std::string() : name;
+}
+
 // The drive whose mapping holds the directory cwd (the deepest mapping when several do), or 0.
 // Only the drives that have a setting are looked at: the environment is read once for them.
 char drive_holding(const std::string& cwd) {
@@ -200,7 +245,6 @@ char drive_holding(const std::string& cwd) {
   return best;
 }
 
-
 HostPath resolve(std::string_view dos_path, Use use) {
   const bool create = use != Use::Existing;
   dos_path = dos_path.substr(0, dos_path.find('\0'));
@@ -213,12 +257,15 @@ HostPath resolve(std::string_view dos_path, Use use) {
 
   std::string root;
   std::vector<std::string> stack;
-  std::string cwd = current_directory();
   bool has_drive =
       dos_path.size() >= 2 && dos_path[1] == ':' &&
       ((dos_path[0] >= 'A' && dos_path[0] <= 'Z') || (dos_path[0] >= 'a' && dos_path[0] <= 'z'));
-  char drive = has_drive ? upper(dos_path[0]) : drive_holding(cwd);
+  const char letter = has_drive ? upper(dos_path[0]) : 0;
   if (has_drive) dos_path.remove_prefix(2);
+  bool absolute = !dos_path.empty() && is_separator(dos_path[0]);
+  // The current directory only when the path needs it: no drive, or relative.
+  const std::string cwd = has_drive && absolute ? std::string() : current_directory();
+  char drive = has_drive ? letter : drive_holding(cwd);
   if (drive != 0) {
     HostPath r = drive_root(drive);
     if (!r.ok()) return fail(doserr::kPathNotFound);
@@ -226,7 +273,6 @@ HostPath resolve(std::string_view dos_path, Use use) {
   } else {
     root.assign(1, '/');  // no current drive: the host's own tree
   }
-  bool absolute = !dos_path.empty() && is_separator(dos_path[0]);
   if (!absolute) {
     // Relative to the drive's current directory: ours when it lies on that drive, else its root.
     if (cwd.empty() && drive == 0) return fail(doserr::kPathNotFound);
@@ -252,10 +298,8 @@ HostPath resolve(std::string_view dos_path, Use use) {
       stack.pop_back();
       continue;
     }
-    // A trailing period only says "no extension": UPDATE. is UPDATE.
-    std::string name = word.substr(0, word.find_last_not_of('.') + 1);
-    if (name.empty() || name.size() > NAME_MAX)
-      return fail(last && !create ? doserr::kFileNotFound : doserr::kPathNotFound);
+    std::string name = name_of(word);
+    if (name.empty()) return fail(last && !create ? doserr::kFileNotFound : doserr::kPathNotFound);
     std::string dir = join(root, stack);
     std::string found = find_entry(dir, name);
     if (!last || ends_with_separator) {
@@ -268,19 +312,7 @@ HostPath resolve(std::string_view dos_path, Use use) {
       stack.push_back(found);
       continue;
     }
-    if (found.empty()) {
-      if (!create) return fail(doserr::kFileNotFound);
-      for (char& c : name) c = upper(c);
-      stack.push_back(name);
-      return found_path(root, join(root, stack), use);
-    }
-    stack.push_back(found);
-    if (create) {
-      struct stat st;
-      std::string p = join(root, stack);
-      if (stat(p.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) return fail(doserr::kAccessDenied);
-    }
-    return found_path(root, join(root, stack), use);
+    return last_entry(root, dir, name, use);
   }
   // No name at the end: a directory, which can be looked at but not created as a file.
   if (create) return fail(doserr::kPathNotFound);
@@ -318,6 +350,33 @@ HostPath resolve_for_replace(std::string_view dos_path) {
   return resolve(dos_path, Use::Replace);
 }
 
+DosDirectory::DosDirectory(std::string_view dos_dir) : dos_path_(dos_dir) {
+  for (char c : dos_dir.substr(0, dos_dir.find('\0')))
+    if (bad_name_character(c)) {
+      dir_ = HostPath{{}, doserr::kPathNotFound, EINVAL};
+      return;
+    }
+  dir_ = resolve(dos_dir, Use::Existing);
+  if (dir_.ok()) names_ = entry_names(dir_.path);
+}
+
+HostPath DosDirectory::for_replace(std::string_view name) const {
+  if (!dir_.ok()) return HostPath{{}, doserr::kPathNotFound, dir_.reason};
+  name = name.substr(0, name.find('\0'));
+  if (!device_name(name).empty()) return fail(doserr::kAccessDenied);
+  for (char c : name)
+    if (bad_name_character(c) || is_separator(c)) return HostPath{{}, doserr::kPathNotFound, EINVAL};
+  const std::string n = name_of(std::string(name));
+  if (n.empty()) return fail(doserr::kPathNotFound);
+  // The directory was found inside its drive when it was resolved.
+  return last_entry("/", dir_.path, n, Use::Replace, &names_);
+}
+
+void DosDirectory::added(const std::string& host_path) {
+  const std::string name = host_path.substr(host_path.rfind('/') + 1);
+  if (std::find(names_.begin(), names_.end(), name) == names_.end()) names_.push_back(name);
+}
+
 HostPath drive_root(char drive) {
   drive = upper(drive);
   if (drive < 'A' || drive > 'Z') return fail(doserr::kInvalidDrive);
@@ -332,6 +391,19 @@ HostPath drive_root(char drive) {
   struct stat st;
   if (stat(r.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return fail(doserr::kInvalidDrive);
   return HostPath{r, doserr::kNone};
+}
+
+void anchor_drive_settings() {
+  const std::string cwd = current_directory();
+  if (cwd.empty()) return;
+  char var[] = "ORBA_DRIVE_X";
+  for (char d = 'A'; d <= 'Z'; ++d) {
+    var[sizeof var - 2] = d;
+    const char* dir = std::getenv(var);
+    if (!dir || !*dir || dir[0] == '/') continue;
+    const std::string absolute = cwd + (cwd.back() == '/' ? "" : "/") + dir;
+    setenv(var, absolute.c_str(), 1);
+  }
 }
 
 char current_drive() { return drive_holding(current_directory()); }

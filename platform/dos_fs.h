@@ -4,6 +4,7 @@
 #pragma once
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace orba {
 
@@ -39,6 +40,24 @@ HostPath resolve_for_create(std::string_view dos_path);
 // symbolic link at the name may lead anywhere (the rename replaces the link itself); the
 // directory it stands in must still lie inside the drive.
 HostPath resolve_for_replace(std::string_view dos_path);
+// A directory in which many names are found, each as resolve_for_replace of the directory's
+// path and the name finds it: the directory is resolved once and its entries read once (the
+// names of entries made through it are added). For the files copied into one directory.
+class DosDirectory {
+ public:
+  // The DOS path of the directory, ending with a separator.
+  explicit DosDirectory(std::string_view dos_dir);
+  const std::string& dos_path() const { return dos_path_; }
+  HostPath for_replace(std::string_view name) const;
+  // An entry now stands at the host path (made in this directory).
+  void added(const std::string& host_path);
+
+ private:
+  std::string dos_path_;
+  HostPath dir_;
+  std::vector<std::string> names_;
+};
+
 // The DOS error code for an errno value.
 int dos_error(int err);
 // An errno value for a DOS error code, for the system's text of a reason (strerror).
@@ -49,6 +68,10 @@ int host_error(const HostPath& failed);
 // The host directory of drive X (any case), from ORBA_DRIVE_X; error 15 when the drive has
 // no mapping or its directory does not exist.
 HostPath drive_root(char drive);
+// Makes every drive setting that names a relative directory name it from the current
+// directory, so that it keeps naming the same directory when the program changes its current
+// directory (and in the programs it starts). Call at start.
+void anchor_drive_settings();
 // The current drive: the upper-case letter whose mapping holds the current directory (the
 // deepest mapping when several do), or 0 when none does.
 char current_drive();

@@ -64,6 +64,8 @@ void Replacements::finish(int fd, std::uint64_t bytes) {
     File done = std::move(files_[i]);
     files_.erase(files_.begin() + static_cast<std::ptrdiff_t>(i));
     done.finished = true;
+    struct stat st;
+    if (fstat(done.fd, &st) == 0) done.dev = st.st_dev;
     files_.push_back(std::move(done));
     waiting_bytes_ += bytes;
     return;
@@ -82,15 +84,14 @@ bool Replacements::waits_for(const std::string& target) const {
 
 std::vector<Replacements::Failure> Replacements::install() {
   std::vector<Failure> failed;
-  // One flush of each file system first; the flush of each file afterwards finds its bytes on
-  // the disk already and only says whether writing them failed.
-  std::vector<dev_t> flushed;
+  // One flush of each file system, through the file that was started first on it: the flush
+  // reports failures to write back any file of that file system since then.
+  std::vector<dev_t> devices;
+  std::vector<bool> flushed;
   for (const File& f : files_) {
-    struct stat st;
-    if (!f.finished || fstat(f.fd, &st) != 0) continue;
-    if (std::find(flushed.begin(), flushed.end(), st.st_dev) != flushed.end()) continue;
-    flushed.push_back(st.st_dev);
-    syncfs(f.fd);
+    if (!f.finished || std::find(devices.begin(), devices.end(), f.dev) != devices.end()) continue;
+    devices.push_back(f.dev);
+    flushed.push_back(syncfs(f.fd) == 0);
   }
   std::vector<File> keep;
   for (File& f : files_) {
@@ -98,8 +99,10 @@ std::vector<Replacements::Failure> Replacements::install() {
       keep.push_back(std::move(f));
       continue;
     }
+    const std::size_t d = static_cast<std::size_t>(
+        std::find(devices.begin(), devices.end(), f.dev) - devices.begin());
     int err = 0;
-    if (fsync(f.fd) != 0) err = errno;
+    if (!flushed[d] && fsync(f.fd) != 0) err = errno;
     if (::close(f.fd) != 0 && err == 0) err = errno;
     f.fd = -1;
     if (err == 0 && std::rename(f.temp.c_str(), f.target.c_str()) != 0) err = errno;

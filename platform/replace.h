@@ -3,7 +3,8 @@
 // so that until then the old file stays as it was, whatever happens (a full disk, a killed
 // process, a crash). Several files may wait to be put in place together: one flush of their
 // file system (syncfs) puts them all on the disk for the cost of one journal commit, where a
-// flush of each file costs a commit each.
+// flush of each file costs a commit and a flush of the disk's cache each. Only when that flush
+// reports a failure is each file flushed on its own, to find those that failed.
 #pragma once
 #include <sys/types.h>
 
@@ -55,6 +56,7 @@ class Replacements {
     std::string target;
     int slot = -1;  // in the signal handler's list
     bool finished = false;
+    dev_t dev = 0;  // its file system
   };
   void remove(File& f);
 

@@ -4,7 +4,6 @@
 #include <algorithm>
 #include <cstring>
 
-#include "engine/bytes.h"
 #include "engine/engine.h"
 #include "engine/forms/strings_file.h"
 #include "engine/layout/pagination.h"
@@ -44,11 +43,13 @@ bool read_record(Engine& e) {
   // A record that stands whole in the read-ahead, as nearly all do, is taken in one step.
   if (const std::size_t have = f.buffered(); have >= 8) {
     const std::uint8_t* p = f.peek();
-    const std::size_t i = bytes::find(p + 5, have - 5, 0);
-    if (i + 2 < have - 5 && i + 8 < text.capacity) {
+    // Record texts are lines of running text: the library's search and copy suit them.
+    const void* nul = std::memchr(p + 5, 0, have - 5);
+    const std::size_t i = nul ? static_cast<const std::uint8_t*>(nul) - (p + 5) : have;
+    if (i + 2 < have - 5 && i < text.capacity) {
       a.block_mark = static_cast<std::int16_t>(p[1] | (p[2] << 8));
       a.para_end_mark = static_cast<std::int16_t>(p[3] | (p[4] << 8));
-      bytes::copy_words(text.d, p + 5, i);
+      std::memcpy(text.d, p + 5, i);
       text.d[i] = 0;
       a.flags = p[5 + i + 1];
       f.take(5 + i + 3);

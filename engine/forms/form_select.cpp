@@ -1,12 +1,15 @@
 // Choosing the form files, processing a form, copying printer-ready files.
 #include "engine/forms/form_select.h"
 
+#include <dirent.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <cstdlib>
+#include <string>
+#include <vector>
 
 #include "engine/engine.h"
 #include "engine/forms/form_files.h"
@@ -40,12 +43,46 @@ const char* last_component(const char* path) {
   return name;
 }
 
+std::string upper_name(const char* s) {
+  std::string u(s);
+  to_upper(u.data());
+  return u;
+}
+
+// The names in the current directory, in upper case, read once for the candidates of one
+// form argument. A name without a directory part that is not among them does not exist
+// under any case, and is passed over without a reading of the directory of its own (each
+// missing candidate would otherwise read the whole directory); any other name is looked for
+// as always.
+class CurrentNames {
+ public:
+  CurrentNames() {
+    DIR* d = opendir(".");
+    if (!d) return;
+    while (const dirent* entry = readdir(d)) names_.push_back(upper_name(entry->d_name));
+    closedir(d);
+    std::sort(names_.begin(), names_.end());
+    read_ = true;
+  }
+  bool may_exist(const char* name) const {
+    if (!read_ || std::strpbrk(name, "\\/:")) return true;
+    std::string u = upper_name(name);
+    // A trailing period only says "no extension".
+    while (!u.empty() && u.back() == '.') u.pop_back();
+    return std::binary_search(names_.begin(), names_.end(), u);
+  }
+
+ private:
+  std::vector<std::string> names_;
+  bool read_ = false;
+};
+
 // Whether the name exists, noted among the names tried for the line of report_no_form.
-bool try_name(Engine& e, const char* name) {
+bool try_name(Engine& e, const char* name, const CurrentNames& here) {
   std::string& tried = e.run.forms_tried;
   if (!tried.empty()) tried += ", ";
   tried += name;
-  return form_exists(name);
+  return here.may_exist(name) && form_exists(name);
 }
 
 // A name without a period that finds no file ends the run at once, without output.
@@ -55,8 +92,8 @@ bool try_name(Engine& e, const char* name) {
   throw RunEnd{0};
 }
 
-bool try_candidate(Engine& e, TextRef result) {
-  if (!try_name(e, e.run.Testfilename.d)) return false;
+bool try_candidate(Engine& e, TextRef result, const CurrentNames& here) {
+  if (!try_name(e, e.run.Testfilename.d, here)) return false;
   result.set(e.run.Testfilename.d);
   return true;
 }
@@ -85,13 +122,14 @@ const char* find_form(Engine& e, const char* kind, const char* argument, TextRef
   char* test = e.run.Testfilename.d;
   const std::size_t cap = decltype(e.run.Testfilename)::capacity;
   e.run.forms_tried.clear();
+  const CurrentNames here;
   if (digits_only(argument)) {
     int n = static_cast<std::int16_t>(std::atol(argument) & 0xFFFF);
     const char* const formats[4] = {"C%s%d%s", "C%s%d.KVF", "%s%d%s", "%s%d.KVF"};
     for (int i = 0; i < 4; ++i) {
       if (i % 2 == 0) snprintf(test, cap, formats[i], kind, n, ext);
       else snprintf(test, cap, formats[i], kind, n);
-      if (try_candidate(e, result)) return result.d;
+      if (try_candidate(e, result, here)) return result.d;
     }
     result.clear();
     return result.d;
@@ -105,15 +143,15 @@ const char* find_form(Engine& e, const char* kind, const char* argument, TextRef
   result.set(argument);
   to_upper(result.d);
   if (std::strchr(last_component(result.d), '.')) {
-    if (!try_name(e, result.d)) result.clear();
+    if (!try_name(e, result.d, here)) result.clear();
     return result.d;
   }
   snprintf(test, cap, "%s%s", result.d, ext);
-  if (try_candidate(e, result)) return result.d;
+  if (try_candidate(e, result, here)) return result.d;
   snprintf(test, cap, "%s.KVF", result.d);
-  if (try_candidate(e, result)) return result.d;
+  if (try_candidate(e, result, here)) return result.d;
   result.append(".TXT");
-  if (try_name(e, result.d)) return result.d;
+  if (try_name(e, result.d, here)) return result.d;
   no_form(e);
 }
 

@@ -93,10 +93,13 @@ void line_append_text(Engine& e, const char* bytes, std::size_t n, std::size_t r
 }
 
 std::int16_t measure_text(const Engine& e, const char* text) {
+  return measure_text(e, text, std::strlen(text));
+}
+
+std::int16_t measure_text(const Engine& e, const char* text, std::size_t n) {
   const std::int16_t f = e.printer.physical_font;
   const std::int16_t hmi = e.printer.hmi;
   long w = 0;
-  std::size_t n = std::strlen(text);
   if (f >= 0 && f < e.fonts.count && e.fonts.descriptors[f].proportional == 1) {
     const std::int16_t* widths = e.fonts.widths[f];
     for (std::size_t i = 0; i < n; ++i)
@@ -108,7 +111,11 @@ std::int16_t measure_text(const Engine& e, const char* text) {
 }
 
 std::int16_t text_width(Engine& e, const char* text) {
-  const std::int16_t width = measure_text(e, text);
+  return text_width(e, text, std::strlen(text));
+}
+
+std::int16_t text_width(Engine& e, const char* text, std::size_t n) {
+  const std::int16_t width = measure_text(e, text, n);
   e.line.pending_width = add16(e.line.pending_width, width);
   return width;
 }

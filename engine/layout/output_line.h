@@ -18,8 +18,10 @@ inline std::int16_t char_width(const std::int16_t* widths, unsigned char c, std:
 
 // Width of the text in the current font; adds it to pending_width.
 std::int16_t text_width(Engine& e, const char* text);
-// The same width, without counting it anywhere.
+std::int16_t text_width(Engine& e, const char* text, std::size_t n);  // of its first n bytes
+// The same width, without counting it anywhere (of its first n bytes).
 std::int16_t measure_text(const Engine& e, const char* text);
+std::int16_t measure_text(const Engine& e, const char* text, std::size_t n);
 // Appends the buffer's text to LineBuffer (pending wrap text first) and empties the buffer.
 void append_to_line(Engine& e, TextRef buffer);
 // Where an operation formats its printer code: right behind the line's bytes when a code of

@@ -60,11 +60,10 @@ std::uint16_t text_start(const Engine& e) {
 
 namespace {
 
-// emit_text for a text whose width in the current font is known already: it counts in
-// pending_width as the measurement would.
-void emit_measured(Engine& e, TextRef text, std::int16_t width) {
-  if (!text.empty()) {
-    const std::size_t n = text.len();
+// emit_text for a text of n bytes whose width in the current font is known already: it
+// counts in pending_width as the measurement would.
+void emit_measured(Engine& e, TextRef text, std::int16_t width, std::size_t n) {
+  if (n != 0) {
     e.line.pending_width = add16(e.line.pending_width, width);
     e.line.line_width = uadd16(e.line.line_width, width);
     line_append_text(e, text.d, n, text.cap);
@@ -85,22 +84,27 @@ void emit_measured(Engine& e, TextRef text, std::int16_t width) {
   if (e.pag.auto_crlf) crlf(e);
 }
 
-// truncate_to_margin, giving the width it measured last: that of the text it leaves, or -1
-// when it measured none (the text is empty).
-std::int32_t cut_to_margin(Engine& e, TextRef text) {
+// truncate_to_margin, giving the length of the text it leaves and the width it measured
+// last: that of the text left, or -1 when it measured none (the text is empty).
+struct Cut {
+  std::int32_t width;
+  std::size_t length;
+};
+Cut cut_to_margin(Engine& e, TextRef text) {
   std::size_t n = text.len();
   while (n > 0) {
-    const std::int16_t w = text_width(e, text.d);
-    if (uadd16(e.line.hpos, w) <= e.line.right_margin) return w;
+    const std::int16_t w = text_width(e, text.d, n);
+    if (uadd16(e.line.hpos, w) <= e.line.right_margin) return {w, n};
     text.d[--n] = 0;
   }
-  return -1;
+  return {-1, 0};
 }
 
 }  // namespace
 
 void emit_text(Engine& e, TextRef text) {
-  emit_measured(e, text, text.empty() ? 0 : measure_text(e, text.d));
+  const std::size_t n = text.len();
+  emit_measured(e, text, n == 0 ? 0 : measure_text(e, text.d, n), n);
 }
 
 void truncate_to_margin(Engine& e, TextRef text) { cut_to_margin(e, text); }
@@ -234,9 +238,9 @@ void text_out(Engine& e, TextRef text) {
   }
   const bool wrap = e.text.wrap_flag, justify = e.text.justify_flag;
   // The margin test measures the text it leaves; emitting it counts that width again.
-  const std::int32_t measured = wrap ? -1 : cut_to_margin(e, text);
+  const Cut cut = wrap ? Cut{-1, 0} : cut_to_margin(e, text);
   const auto emit = [&] {
-    if (measured >= 0) emit_measured(e, text, static_cast<std::int16_t>(measured));
+    if (cut.width >= 0) emit_measured(e, text, static_cast<std::int16_t>(cut.width), cut.length);
     else emit_text(e, text);
   };
   if (wrap && justify) {

@@ -126,6 +126,39 @@ TEST_F(DosPaths, NamesToCreate) {
   for (const Case& c : cases) check(drive_, c, orba::resolve_for_create(c.dos));
 }
 
+// A name replaced by a rename may be a link, wherever it leads; a directory resolved once finds
+// each of its names as the whole path does.
+TEST_F(DosPaths, NamesToReplaceAndTheSameNamesInADirectoryResolvedOnce) {
+  const Case cases[] = {
+      {"C:\\FORMS\\AWAY.TXT", "Forms/away.txt", 0},  // the link itself is replaced
+      {"C:\\FORMS\\new.txt", "Forms/NEW.TXT", 0},
+      {"C:\\forms\\letter.txt", "Forms/Letter.Txt", 0},
+      {"C:\\FORMS\\Invoice.TXT", "Forms/INVOICE.TXT", 0},
+      {"C:\\ORBA.PRG\\UPDATE.", "ORBA.PRG/update", 0},
+      {"C:\\INSIDE\\NEW.TXT", "inside/NEW.TXT", 0},
+      {"C:\\FORMS\\..\\ORBA.PRG", nullptr, 5},
+      {"C:\\LINK\\NEW.TXT", nullptr, 3},
+      {"C:\\NOSUCH\\A", nullptr, 3},
+      {"C:\\..\\A", nullptr, 3},
+      {"C:\\FORMS\\A|B", nullptr, 3},
+      {"C:\\FO|RMS\\AB", nullptr, 3},
+      {"C:\\FORMS\\LPT1", nullptr, 5},
+      {"C:\\FORMS\\..", nullptr, 3},
+      {"C:\\FORMS\\", nullptr, 3},
+  };
+  for (const Case& c : cases) {
+    check(drive_, c, orba::resolve_for_replace(c.dos));
+    const std::string path = c.dos;
+    const std::size_t cut = path.rfind('\\');
+    check(drive_, c, orba::DosDirectory(path.substr(0, cut + 1)).for_replace(path.substr(cut + 1)));
+  }
+  // Names made through the directory are found in any case afterwards.
+  orba::DosDirectory forms("C:\\FORMS\\");
+  orba_test::write_file(drive_ + "/Forms/fresh.txt", "x");
+  forms.added(drive_ + "/Forms/fresh.txt");
+  EXPECT_EQ(forms.for_replace("FRESH.TXT").path, drive_ + "/Forms/fresh.txt");
+}
+
 TEST_F(DosPaths, WithoutCurrentDriveRelativeNamesUseTheHostTree) {
   unsetenv("ORBA_DRIVE_C");
   EXPECT_EQ(orba::current_drive(), 0);

@@ -32,4 +32,30 @@ TEST(SignalHandlers, TakeOverOnlySignalsAtTheirDefault) {
   }
 }
 
+// In a child: every file registered and not dropped goes when a signal ends the process, the
+// spill file's and the others alike; a full list refuses more.
+TEST(SignalHandlers, RemoveEveryFileStillRegistered) {
+  orba_test::TempDir dir;
+  for (const char* f : {"spill", "a", "b", "kept"}) dir.write(f, "x");
+  const pid_t pid = fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    orba::register_cleanup_file(dir.file("spill").c_str());
+    orba::add_cleanup_file(dir.file("a").c_str());
+    const int kept = orba::add_cleanup_file(dir.file("kept").c_str());
+    orba::add_cleanup_file(dir.file("b").c_str());
+    orba::drop_cleanup_file(kept);
+    int more = 2;  // a and b
+    while (orba::add_cleanup_file(dir.file("none").c_str()) >= 0) ++more;
+    if (more != orba::kCleanupSlots) _exit(1);
+    raise(SIGTERM);
+    _exit(0);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(pid, &status, 0), pid);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 128 + SIGTERM);
+  EXPECT_EQ(dir.list(), std::vector<std::string>{"kept"});
+}
+
 }  // namespace
