@@ -1,10 +1,14 @@
 // Control files of random bytes through the installer: reading INSTALL.CTL, the dispatch loop,
-// the screen and flow commands, on a headless console, with a source drive A and a
-// destination drive C of their own. Every way out must end with exit status 0 and the closing
-// box, leave the screen blank, and write nothing on either drive.
+// the screen, flow, volume and file commands, on a headless console, with a source drive A and
+// a destination drive C of their own. Every way out must end with exit status 0 and the
+// closing box, leave the screen blank, write nothing on the source drive nor beside the
+// drives, and leave no temporary file of a copy. Each input starts with drive C empty and the
+// sandbox as the current directory (CD_DEST moves it).
 //
 // Input: one byte of settings (bit 0 a monochrome display, bits 1-3 the command line), a line
 // of keys (each byte a key, bit 7 set: typed ahead), then the control file's bytes.
+#include <unistd.h>
+
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -77,7 +81,15 @@ void check_drives() {
       fail("written beside the drives: " + p.path().string());
   for (auto& p : fs::directory_iterator(sandbox->source))
     if (p.path().filename() != "INSTALL.CTL") fail("written on the source drive: " + p.path().string());
-  if (!fs::is_empty(sandbox->dest)) fail("written on the destination drive");
+  for (auto& p : fs::recursive_directory_iterator(sandbox->dest))
+    if (p.path().filename().string().rfind(".orba-", 0) == 0)
+      fail("a temporary file is left: " + p.path().string());
+}
+
+// Drive C empty and the sandbox current again for the next input.
+void reset_drives() {
+  if (chdir(sandbox->root.c_str()) != 0) fail("cannot go back to the sandbox");
+  for (auto& p : fs::directory_iterator(sandbox->dest)) fs::remove_all(p.path());
 }
 
 }  // namespace
@@ -97,6 +109,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
   // line is ever run by a shell.
   setenv("COMSPEC", "/bin/true", 1);
   std::atexit(remove_sandbox);
+  reset_drives();
   return 0;
 }
 
@@ -145,5 +158,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   for (const orba::Cell& c : cells)
     if (c != orba::Cell{' ', 0x07}) fail("the closing screen is not blank");
   check_drives();
+  reset_drives();
   return 0;
 }

@@ -27,6 +27,12 @@ SEEDS = {
         ':E', 'IFCURRENT "\\*.*" "F"', ':F', 'IFREMOTE "G"', ':G', '; done', 'EXIT')),
     "long_lines": (4, b"C", ("REM " + "x" * 123 + "\r\nREM " + "y" * 300 + "\r\n" +
                              'TITLE "' + "T" * 100 + '"\r\n').encode()),
+    "files": (0, b"CCCCYC", lines(
+        'COPY "\\INSTALL.CTL" "\\A.TXT"', 'CLONE "\\A.TXT" "\\B.TXT"', 'CLONE "\\A.TXT" "\\B.TXT"',
+        'CD_DEST "\\ORBA.PRG\\SUB"', 'TOUCH_FILE', 'TOUCH_FILE', 'COPY_CHILD "\\" "Child"',
+        'ADOPT_CHILD "\\" "Adopt"', 'REN "\\B.TXT" "\\C.TXT"', 'DEL "\\A.TXT"',
+        'COPY "\\..\\X" "\\..\\Y"', 'LOAD_VOL "DISK?" "Disk 1"', 'COPYSUBS "*" "All"',
+        'LOAD_APPLICATION', 'NEXT_APPLICATION')),
     "unterminated": (6, b"\xc3q", b'LOG "no closing quote\r\nSTATUS "a" "b\nASK "q" "\x1a'),
     "interrupt": (8, b"\xf8\xc3", lines('LOG "a"', 'LOG "b"')),
     "unknown": (10, b"", lines('COPY "\\A" "\\B"')),

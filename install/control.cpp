@@ -248,6 +248,8 @@ int installer_main(int argc, char** argv, const ConsoleWrapper& wrap) {
   std::signal(SIGPIPE, SIG_IGN);
   // A file-size limit makes a write fail (and the copy report it) instead of ending the program.
   std::signal(SIGXFSZ, SIG_IGN);
+  // CD_DEST changes the current directory: drives named from it must stay where they are.
+  orba::anchor_drive_settings();
   auto console = orba::open_console(orba::ConsoleUse::FullScreen);
   if (wrap) console = wrap(std::move(console));
   int rows = 0, cols = 0;

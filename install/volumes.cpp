@@ -159,38 +159,47 @@ void cmd_load_vol(Installer& in) {
   load_volume(in, in.options.source_drive, l.arg1, l.arg2);
 }
 
-void cmd_load_application(Installer& in) {
+namespace {
+
+// The prompt for the application's first diskette: two lines of colour 4 around its label.
+void show_program_disk_prompt(Installer& in, std::string_view first, std::string_view last) {
   select_window(in, kInstructions);
   clear_window(in, kInstructions);
   set_colour(in, 4);
-  centre_text(in, "Remove the ORBA SYSTEM disk and replace it with the disk labeled ", 6);
+  centre_text(in, first, 6);
   set_colour(in, 3);
   centre_text(in, kProgramDisk, 7);
   set_colour(in, 4);
-  centre_text(in, "Press C to load the application or Q to quit", 8);
-  show_status(in, "Waiting for Application Program Disk 1", 7);
-  wait_continue_or_quit(in, "\"Press C to load the application or Q to quit\"");
-  set_colour(in, 4);
-  blank_cells(in, 2, 1, orba::kScreenCols);
+  centre_text(in, last, 8);
+}
+
+// Waits for a diskette with a VOLID and runs its control file in place of the running one.
+void chain_next_diskette(Installer& in) {
   load_volume(in, in.options.source_drive, kAnyVolume, kProgramDisk);
   chain_control_file(in);
 }
 
+}  // namespace
+
+void cmd_load_application(Installer& in) {
+  constexpr std::string_view last = "Press C to load the application or Q to quit";
+  show_program_disk_prompt(in, "Remove the ORBA SYSTEM disk and replace it with the disk labeled ",
+                           last);
+  show_status(in, "Waiting for Application Program Disk 1", 7);
+  wait_continue_or_quit(in, "\"" + std::string(last) + "\"");
+  set_colour(in, 4);
+  blank_cells(in, 2, 1, orba::kScreenCols);
+  chain_next_diskette(in);
+}
+
 void cmd_next_application(Installer& in) {
   show_status(in, in.control.final_message, 5);
-  select_window(in, kInstructions);
-  clear_window(in, kInstructions);
-  set_colour(in, 4);
-  centre_text(in, "To install another program, place that program's", 6);
-  set_colour(in, 3);
-  centre_text(in, kProgramDisk, 7);
-  set_colour(in, 4);
-  centre_text(in, "in the source drive and press C to load the next program or Q to quit", 8);
+  show_program_disk_prompt(in, "To install another program, place that program's",
+                           "in the source drive and press C to load the next program or Q to quit");
   wait_continue_or_quit(in, "\"press C to load the next program or Q to quit\"");
   draw_main_screen(in);
   in.screen.log_lines = 0;
-  load_volume(in, in.options.source_drive, kAnyVolume, kProgramDisk);
-  chain_control_file(in);
+  chain_next_diskette(in);
 }
 
 }  // namespace install

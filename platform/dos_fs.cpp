@@ -393,6 +393,19 @@ HostPath drive_root(char drive) {
   return HostPath{r, doserr::kNone};
 }
 
+void anchor_drive_settings() {
+  const std::string cwd = current_directory();
+  if (cwd.empty()) return;
+  char var[] = "ORBA_DRIVE_X";
+  for (char d = 'A'; d <= 'Z'; ++d) {
+    var[sizeof var - 2] = d;
+    const char* dir = std::getenv(var);
+    if (!dir || !*dir || dir[0] == '/') continue;
+    const std::string absolute = cwd + (cwd.back() == '/' ? "" : "/") + dir;
+    setenv(var, absolute.c_str(), 1);
+  }
+}
+
 char current_drive() { return drive_holding(current_directory()); }
 
 

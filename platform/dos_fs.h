@@ -68,6 +68,10 @@ int host_error(const HostPath& failed);
 // The host directory of drive X (any case), from ORBA_DRIVE_X; error 15 when the drive has
 // no mapping or its directory does not exist.
 HostPath drive_root(char drive);
+// Makes every drive setting that names a relative directory name it from the current
+// directory, so that it keeps naming the same directory when the program changes its current
+// directory (and in the programs it starts). Call at start.
+void anchor_drive_settings();
 // The current drive: the upper-case letter whose mapping holds the current directory (the
 // deepest mapping when several do), or 0 when none does.
 char current_drive();

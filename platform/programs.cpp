@@ -46,7 +46,7 @@ int start_program(const std::string& host_path, const std::vector<std::string>& 
 }
 
 ProgramEnd run_and_wait(const std::string& host_path, const std::vector<std::string>& words) {
-  struct sigaction ignore {}, old_int{}, old_quit{};
+  struct sigaction old_int = {}, old_quit = {}, ignore = {};
   ignore.sa_handler = SIG_IGN;
   sigemptyset(&ignore.sa_mask);
   sigaction(SIGINT, &ignore, &old_int);

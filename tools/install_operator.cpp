@@ -1,6 +1,7 @@
 #include "tools/install_operator.h"
 
 #include <cstdlib>
+#include <filesystem>
 
 namespace orba_tools {
 
@@ -21,6 +22,8 @@ DisketteOperator::DisketteOperator(std::unique_ptr<orba::Console> inner, char dr
     : inner_(std::move(inner)),
       drive_(drive >= 'a' && drive <= 'z' ? static_cast<char>(drive - 'a' + 'A') : drive),
       diskettes_(std::move(diskettes)) {
+  // The installer changes its current directory (CD_DEST): the diskettes are named from here.
+  for (std::string& d : diskettes_) d = std::filesystem::absolute(d).string();
   insert_next();
 }
 

@@ -3,7 +3,6 @@
 // the cursor shown), writes over the installer's screen, and Ctrl-C stops the command alone;
 // RESTORE_SCREEN afterwards brings the whole saved screen back.
 #include <gtest/gtest.h>
-
 #include <sys/stat.h>
 
 #include <filesystem>
@@ -39,10 +38,10 @@ TEST(ArchivesTerminal, TheCommandsGetTheTerminalAndTheScreenComesBackWhole) {
           "SYSTEM \"touch sleeping; sleep 30; touch late\"\r\n"
           "PAUSE \"Interrupted\"\r\n");
   // The pane's shell outlives the Ctrl-C: it traps it.
-  dir.write("run.sh", orba_test::pane_script("ORBA_DRIVE_A='" + a.path() + "' ORBA_DRIVE_C='" +
-                                                 c.path() + "' '" +
-                                                 orba_test::bin("orba-install") + "'",
-                                             "trap true INT\n"));
+  dir.write("run.sh",
+            orba_test::pane_script("ORBA_DRIVE_A='" + a.path() + "' ORBA_DRIVE_C='" + c.path() +
+                                       "' '" + orba_test::bin("orba-install") + "'",
+                                   "trap true INT\n"));
   term.start(dir.path(), "run.sh");
   auto row = [&](int r) {
     auto s = term.screen();

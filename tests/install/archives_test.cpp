@@ -1,23 +1,28 @@
 // UNZIP and SYSTEM through the installer program: which extraction program is found, the
 // command text and its words, standard output silenced for the extraction alone, the
 // fatal reports, and the command interpreter.
-#include <gtest/gtest.h>
+#include "install/archives.h"
 
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 
 #include <filesystem>
 #include <string>
 #include <vector>
 
-#include "install/archives.h"
-#include "tests/install/install_fixture.h"
+#include "tests/install/files_fixture.h"
 #include "tests/support/run.h"
 #include "tests/support/screen_log.h"
 
 namespace {
 
 namespace fs = std::filesystem;
+using install_test::final_log;
+using install_test::first_report;
+using install_test::log_row;
+using install_test::Outcome;
 using install_test::window_row;
+using Report = std::pair<std::string, std::string>;
 using orba_test::RunResult;
 using orba_test::TempDir;
 
@@ -25,24 +30,10 @@ constexpr const char* kMz = "MZ\x90\x00\x03\x00\x00\x00";  // the start of a pro
 constexpr const char* kProductUnzip = "C:\\ORBA.PRG\\PKUNZIP.EXE";
 
 // A host program: a shell script with its mode.
-void script(const std::string& path, const std::string& body, mode_t mode = 0755) {
-  fs::create_directories(fs::path(path).parent_path());
-  orba_test::write_file(path, "#!/bin/sh\n" + body);
-  chmod(path.c_str(), mode);
-}
-
-// The text inside a window row's frame, blanks around it removed.
-std::string interior(const std::string& row) {
-  // The frame characters are three bytes each in UTF-8.
-  std::string in = row.size() >= 6 ? row.substr(3, row.size() - 6) : row;
-  std::size_t first = in.find_first_not_of(' ');
-  return first == std::string::npos ? "" : in.substr(first, in.find_last_not_of(' ') - first + 1);
-}
-
-// A Log window row: the log text from column 2, the status from column 40.
-std::string log_row(const std::string& text, const std::string& status) {
-  return "│" + text + std::string(38 - text.size(), ' ') + status +
-         std::string(40 - status.size(), ' ') + "│";
+void script(const TempDir& dir, const std::string& name, const std::string& body,
+            mode_t mode = 0755) {
+  install_test::put(dir, name, "#!/bin/sh\n" + body);
+  chmod(dir.file(name).c_str(), mode);
 }
 
 // The blocked and the ignored signals among the standard ones (1 to 31) in the lines
@@ -61,20 +52,10 @@ std::string standard_signals(const std::string& status) {
 
 class Archives : public ::testing::Test {
  protected:
-  struct Installed {
-    RunResult r;
-    std::vector<orba_test::Screen> screens;
-    // The two lines of the fatal report on the last screen before the closing one.
-    std::vector<std::string> report() const {
-      const auto& s = screens.at(screens.size() - 2);
-      return {interior(s.text[11]), interior(s.text[12])};
-    }
-  };
-
   // Runs orba-install (or the program given) in the work directory on drives A and C.
-  Installed install(const std::string& control, orba_test::Env env = {},
-                    const std::string& program = orba_test::bin("orba-install"),
-                    const std::vector<std::string>& args = {}) {
+  Outcome install(const std::string& control, orba_test::Env env = {},
+                  const std::string& program = orba_test::bin("orba-install"),
+                  const std::vector<std::string>& args = {}) {
     a_.write("INSTALL.CTL", control);
     const std::string log = logs_.file("screen.log");
     fs::remove(log);
@@ -82,11 +63,14 @@ class Archives : public ::testing::Test {
     env.push_back({"ORBA_DRIVE_C", c_.path()});
     env.push_back({"ORBA_SCREEN_LOG", log});
     env.push_back({"ORBA_SCREEN_ATTRS", "1"});
-    Installed i;
-    i.r = orba_test::run_program(program, args, work_.path(), env, "", 60000);
-    EXPECT_EQ(i.r.exit_code, 0) << i.r.err;
-    i.screens = orba_test::screens(orba_test::read_file(log));
-    return i;
+    RunResult r = orba_test::run_program(program, args, work_.path(), env, "", 60000);
+    EXPECT_EQ(r.exit_code, 0) << r.err;
+    Outcome o;
+    o.status = r.exit_code;
+    o.out = r.out;
+    o.err = r.err;
+    o.screens = orba_test::screens(orba_test::read_file(log));
+    return o;
   }
 
   // An archive made by zip on drive A: a.txt and sub/b.txt.
@@ -102,11 +86,12 @@ class Archives : public ::testing::Test {
   // A host-program candidate in the product directory: it notes its arguments and its signal
   // state in C:\ARGS, writes to standard output, and exits with the code.
   void recording_candidate(int code) {
-    script(c_.file("ORBA.PRG/PKUNZIP.EXE"),
+    script(c_, "ORBA.PRG/PKUNZIP.EXE",
            "printf '%s\\n' \"$@\" > \"$ORBA_DRIVE_C/ARGS\"\n"
            "grep -E '^Sig(Blk|Ign)' /proc/self/status >> \"$ORBA_DRIVE_C/ARGS\"\n"
            "echo candidate noise\n"
-           "exit " + std::to_string(code) + "\n");
+           "exit " +
+               std::to_string(code) + "\n");
   }
 
   TempDir a_, c_, work_, logs_;
@@ -115,7 +100,7 @@ class Archives : public ::testing::Test {
 TEST_F(Archives, AnMzCandidateOnTheDisketteExtractsIntoTheStartDirectoryWithItsOutputSilenced) {
   archive("DATA.ZIP");
   a_.write("PKUNZIP.EXE", kMz);
-  Installed i = install(
+  Outcome i = install(
       "SYSTEM \"echo before\"\r\n"
       "UNZIP \"\\DATA.ZIP\" \"Sample data\"\r\n"
       "SYSTEM \"echo after\"\r\n");
@@ -123,17 +108,17 @@ TEST_F(Archives, AnMzCandidateOnTheDisketteExtractsIntoTheStartDirectoryWithItsO
   EXPECT_EQ(work_.read("sub/b.txt"), "deep\n");
   EXPECT_FALSE(c_.exists("a.txt"));
   // orba-unzip's progress lines went to NUL; SYSTEM's output, before and after, did not.
-  EXPECT_EQ(i.r.out, "before\nafter\n" + install_test::closing_box());
+  EXPECT_EQ(i.out, "before\nafter\n" + install_test::closing_box());
   ASSERT_EQ(i.screens.size(), 2u);
   const auto& s = i.screens[0].text;
-  EXPECT_EQ(s[15], log_row("Sample data", "COMPLETED"));
-  EXPECT_EQ(interior(s[11]), "Installation Complete") << "the Status window was cleared";
+  EXPECT_EQ(final_log(i)[0], log_row("Sample data", "COMPLETED"));
+  EXPECT_EQ(s[11], window_row("│", "Installation Complete", 29)) << "the Status window was cleared";
 }
 
 TEST_F(Archives, AfterCdDestBothCommandsRunInItsDirectory) {
   archive("DATA.ZIP");
   a_.write("PKUNZIP.EXE", kMz);
-  Installed i = install(
+  Outcome i = install(
       "CD_DEST \"\\ORBA.PRG\\FORMS\"\r\n"
       "UNZIP \"\\DATA.ZIP\" \"Forms\"\r\n"
       "SYSTEM \"pwd > WHERE.TXT\"\r\n");
@@ -142,7 +127,7 @@ TEST_F(Archives, AfterCdDestBothCommandsRunInItsDirectory) {
   EXPECT_EQ(orba_test::read_file(forms + "/sub/b.txt"), "deep\n");
   EXPECT_EQ(orba_test::read_file(forms + "/WHERE.TXT"), fs::canonical(forms).string() + "\n");
   EXPECT_TRUE(work_.list().empty());
-  EXPECT_EQ(i.screens.at(0).text[15], log_row("Forms", "COMPLETED"));
+  EXPECT_EQ(final_log(i)[0], log_row("Forms", "COMPLETED"));
 }
 
 TEST_F(Archives, TheProductDirectorysCandidateWinsAndFailuresEndTheInstallation) {
@@ -151,15 +136,31 @@ TEST_F(Archives, TheProductDirectorysCandidateWinsAndFailuresEndTheInstallation)
     bool product, diskette;  // where an MZ PKUNZIP.EXE lies
     const char* archive;     // DATA.ZIP on the diskette: a zip, a text, or nothing
     const char* argument;
-    std::vector<std::string> report;
+    Report report;
   } cases[] = {
-      {"both places: the product directory's", true, true, "text", "\\DATA.ZIP",
+      {"both places: the product directory's",
+       true,
+       true,
+       "text",
+       "\\DATA.ZIP",
        {"C:\\ORBA.PRG\\PKUNZIP.EXE -o A:\\DATA.ZIP", "Invalid ZIP file"}},
-      {"the diskette's, without a leading backslash", false, true, "text", "DATA.ZIP",
+      {"the diskette's, without a leading backslash",
+       false,
+       true,
+       "text",
+       "DATA.ZIP",
        {"A:\\PKUNZIP.EXE -o A:\\DATA.ZIP", "Invalid ZIP file"}},
-      {"no archive", true, false, "", "\\DATA.ZIP",
+      {"no archive",
+       true,
+       false,
+       "",
+       "\\DATA.ZIP",
        {"C:\\ORBA.PRG\\PKUNZIP.EXE -o A:\\DATA.ZIP", "No ZIP files found"}},
-      {"no candidate anywhere", false, false, "zip", "\\DATA.ZIP",
+      {"no candidate anywhere",
+       false,
+       false,
+       "zip",
+       "\\DATA.ZIP",
        {"A:\\PKUNZIP.EXE -o A:\\DATA.ZIP", "No such file or directory"}},
   };
   for (const Case& k : cases) {
@@ -174,13 +175,14 @@ TEST_F(Archives, TheProductDirectorysCandidateWinsAndFailuresEndTheInstallation)
     if (k.diskette) a_.write("PKUNZIP.EXE", kMz);
     if (std::string(k.archive) == "text") a_.write("DATA.ZIP", "not an archive\n");
     if (std::string(k.archive) == "zip") archive("DATA.ZIP");
-    Installed i = install(std::string("UNZIP \"") + k.argument + "\" \"Sample data\"\r\n"
-                          "LOG \"never\"\r\n");
+    Outcome i = install(std::string("UNZIP \"") + k.argument +
+                        "\" \"Sample data\"\r\n"
+                        "LOG \"never\"\r\n");
     ASSERT_EQ(i.screens.size(), 2u);
-    EXPECT_EQ(i.report(), k.report);
-    EXPECT_EQ(i.screens[0].text[15], log_row("Sample data", "EXTRACTING"));
+    EXPECT_EQ(first_report(i), k.report);
+    EXPECT_EQ(final_log(i)[0], log_row("Sample data", "EXTRACTING"));
     EXPECT_EQ(i.screens[0].text[16], window_row("│")) << "nothing ran after the report";
-    EXPECT_EQ(i.r.out, install_test::closing_box()) << "orba-unzip's own message stays unseen";
+    EXPECT_EQ(i.out, install_test::closing_box()) << "orba-unzip's own message stays unseen";
     EXPECT_TRUE(work_.list().empty());
   }
 }
@@ -199,40 +201,39 @@ TEST_F(Archives, AHostCandidateIsStartedAsItIsAndItsExitCodeIsReported) {
   };
   for (const Case& k : cases) {
     SCOPED_TRACE(k.body);
-    script(c_.file("ORBA.PRG/PKUNZIP.EXE"), k.body, k.mode);
+    script(c_, "ORBA.PRG/PKUNZIP.EXE", k.body, k.mode);
     a_.write("PKUNZIP.EXE", kMz);
     archive("DATA.ZIP");
-    Installed i = install("UNZIP \"\\DATA.ZIP\" \"Data\"\r\n");
-    EXPECT_EQ(i.report(), (std::vector<std::string>{std::string(kProductUnzip) + " -o A:\\DATA.ZIP",
-                                                    k.text}));
+    Outcome i = install("UNZIP \"\\DATA.ZIP\" \"Data\"\r\n");
+    EXPECT_EQ(first_report(i), Report(std::string(kProductUnzip) + " -o A:\\DATA.ZIP", k.text));
     EXPECT_TRUE(work_.list().empty()) << "orba-unzip did not run in its place";
   }
 }
 
 TEST_F(Archives, TheCandidateGetsTheWordsTheEnvironmentAndPlainSignals) {
   recording_candidate(0);
-  Installed i = install("UNZIP \"\\MY DATA.ZIP\" \"Data\"\r\n");
+  Outcome i = install("UNZIP \"\\MY DATA.ZIP\" \"Data\"\r\n");
   // A blank in the archive's name splits it, as on the diskettes' own system.
   EXPECT_EQ(c_.read("ARGS").substr(0, 18), "-o\nA:\\MY\nDATA.ZIP\n");
   EXPECT_EQ(standard_signals(c_.read("ARGS")), "SigBlk:0 SigIgn:0 ");
-  EXPECT_EQ(i.screens.at(0).text[15], log_row("Data", "COMPLETED"));
-  EXPECT_EQ(i.r.out, install_test::closing_box());
+  EXPECT_EQ(final_log(i)[0], log_row("Data", "COMPLETED"));
+  EXPECT_EQ(i.out, install_test::closing_box());
 
   // Runs of blanks separate like one; the report joins the words with single blanks.
   recording_candidate(3);
   i = install("UNZIP \"\\A  B.ZIP\" \"Data\"\r\n");
   EXPECT_EQ(c_.read("ARGS").substr(0, 14), "-o\nA:\\A\nB.ZIP\n");
-  EXPECT_EQ(i.report(), (std::vector<std::string>{std::string(kProductUnzip) + " -o A:\\A B.ZIP",
-                                                  "Invalid ZIP file"}));
+  EXPECT_EQ(first_report(i),
+            Report(std::string(kProductUnzip) + " -o A:\\A B.ZIP", "Invalid ZIP file"));
 }
 
 TEST_F(Archives, ACommandTextOf127CharactersRunsAndALongerOneIsRefusedWhole) {
   recording_candidate(0);
   // 23 + 4 + 3 characters before the archive's name.
   const std::string fits = "\\" + std::string(93, 'D') + ".ZIP";  // 97 without the backslash
-  Installed i = install("UNZIP \"" + fits + "\" \"Data\"\r\n");
+  Outcome i = install("UNZIP \"" + fits + "\" \"Data\"\r\n");
   EXPECT_TRUE(c_.exists("ARGS"));
-  EXPECT_EQ(i.screens.at(0).text[15], log_row("Data", "COMPLETED"));
+  EXPECT_EQ(final_log(i)[0], log_row("Data", "COMPLETED"));
 
   fs::remove(c_.file("ARGS"));
   const std::string longer = "\\" + std::string(94, 'D') + ".ZIP";
@@ -240,12 +241,10 @@ TEST_F(Archives, ACommandTextOf127CharactersRunsAndALongerOneIsRefusedWhole) {
   EXPECT_FALSE(c_.exists("ARGS")) << "nothing was started";
   const std::string text = std::string(kProductUnzip) + " -o A:\\" + longer.substr(1);
   ASSERT_EQ(text.size(), 128u);
-  const std::vector<std::string> report = i.report();
-  EXPECT_EQ(report[1], "Command line too long");
-  EXPECT_EQ(report[0], text.substr(0, 78)) << "as much as the row holds";
+  EXPECT_EQ(first_report(i), Report(text.substr(0, 78), "Command line too long"))
+      << "as much of the text as the row holds";
   // The whole first line, the text's first 127 characters, is in the log on standard error.
-  EXPECT_NE(i.r.err.find(text.substr(0, 127) + " Command line too long"), std::string::npos)
-      << i.r.err;
+  EXPECT_NE(i.err.find(text.substr(0, 127) + " Command line too long"), std::string::npos) << i.err;
 }
 
 TEST_F(Archives, OrbaUnzipIsFoundBesideTheInstallerElseOnPath) {
@@ -257,26 +256,25 @@ TEST_F(Archives, OrbaUnzipIsFoundBesideTheInstallerElseOnPath) {
   const std::string control = "UNZIP \"\\DATA.ZIP\" \"Data\"\r\n";
   // env sets PATH for the copy, which has no orba-unzip beside it.
   const std::string on_path = fs::path(orba_test::bin("orba-unzip")).parent_path().string();
-  Installed i = install(control, {}, "/usr/bin/env",
-                        {"PATH=/usr/bin:/bin:.:" + on_path, bin.file("orba-install")});
+  Outcome i = install(control, {}, "/usr/bin/env",
+                      {"PATH=/usr/bin:/bin:.:" + on_path, bin.file("orba-install")});
   EXPECT_EQ(work_.read("a.txt"), "hello\n");
-  EXPECT_EQ(i.screens.at(0).text[15], log_row("Data", "COMPLETED"));
+  EXPECT_EQ(final_log(i)[0], log_row("Data", "COMPLETED"));
 
   // A relative directory on PATH does not count, even when it holds one.
   fs::remove_all(work_.file("sub"));
   fs::remove(work_.file("a.txt"));
   fs::copy_file(orba_test::bin("orba-unzip"), work_.file("orba-unzip"));
   i = install(control, {}, "/usr/bin/env", {"PATH=/usr/bin:/bin:.", bin.file("orba-install")});
-  EXPECT_EQ(i.report(), (std::vector<std::string>{"A:\\PKUNZIP.EXE -o A:\\DATA.ZIP",
-                                                  "orba-unzip is not installed beside "
-                                                  "orba-install or on PATH"}));
+  EXPECT_EQ(first_report(i), Report("A:\\PKUNZIP.EXE -o A:\\DATA.ZIP",
+                                    "orba-unzip is not installed beside orba-install or on PATH"));
   EXPECT_FALSE(work_.exists("a.txt"));
 }
 
 TEST_F(Archives, SystemRunsTheLineThroughComspecWhenItCanBeRunElseThroughSh) {
   const std::string interpreter = "echo \"interpreter $1 $2\" > ran.txt\n";
-  script(c_.file("BIN/SHELL.SH"), interpreter);
-  script(c_.file("BIN/PLAIN.SH"), interpreter, 0644);
+  script(c_, "BIN/SHELL.SH", interpreter);
+  script(c_, "BIN/PLAIN.SH", interpreter, 0644);
   c_.write("BIN/DOS.EXE", kMz);
   chmod(c_.file("BIN/DOS.EXE").c_str(), 0755);
   const std::string by_interpreter = "interpreter /c echo shell > ran.txt\n";
@@ -304,22 +302,28 @@ TEST_F(Archives, SystemRunsTheLineThroughComspecWhenItCanBeRunElseThroughSh) {
 }
 
 TEST_F(Archives, SystemsResultIsIgnoredAndItsCommandStartsWithPlainSignals) {
-  Installed i = install(
+  Outcome i = install(
       "SYSTEM \"grep -E '^Sig(Blk|Ign)' /proc/self/status > sig.txt; exit 9\"\r\n"
       "SYSTEM \"kill -9 $$\"\r\n"
       "LOG \"after\"\r\n");
   EXPECT_EQ(standard_signals(work_.read("sig.txt")), "SigBlk:0 SigIgn:0 ");
   ASSERT_EQ(i.screens.size(), 2u);
-  EXPECT_EQ(i.screens[0].text[15], window_row("│", "after"));
-  EXPECT_EQ(interior(i.screens[0].text[11]), "Installation Complete");
+  EXPECT_EQ(final_log(i)[0], log_row("after"));
 }
 
 TEST(UnzipFailureText, CodeRangesEndWhereTheTableSays) {
   const std::pair<int, const char*> cases[] = {
-      {1, "Invalid ZIP checksum"}, {2, "Invalid ZIP file"},         {4, "Insufficient memory"},
-      {8, "Insufficient memory"},  {9, "No ZIP files found"},       {10, "Illegal ZIP parameters"},
-      {11, "No files found to extract"}, {13, "Unknown PKUNZIP failure"}, {50, "Disk full"},
-      {51, "Unexpected EOF in ZIP file"}, {52, "Unknown PKUNZIP failure"},
+      {1, "Invalid ZIP checksum"},
+      {2, "Invalid ZIP file"},
+      {4, "Insufficient memory"},
+      {8, "Insufficient memory"},
+      {9, "No ZIP files found"},
+      {10, "Illegal ZIP parameters"},
+      {11, "No files found to extract"},
+      {13, "Unknown PKUNZIP failure"},
+      {50, "Disk full"},
+      {51, "Unexpected EOF in ZIP file"},
+      {52, "Unknown PKUNZIP failure"},
   };
   for (auto [code, text] : cases) EXPECT_EQ(install::unzip_failure_text(code), text) << code;
 }

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <signal.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -77,6 +78,18 @@ std::string bytes(std::size_t n, char seed) {
   return s;
 }
 
+TEST_F(InstallProgramTest, DrivesNamedFromTheStartingDirectoryStayWhereTheyWereAfterCdDest) {
+  source_.write("F.TXT", "f");
+  source_.write("INSTALL.CTL", "CD_DEST \"\\SUB\"\r\nCOPY \"\\F.TXT\" \"\\SUB\\F.TXT\"\r\n");
+  const std::filesystem::path a(source_.path()), c(dest_.path());
+  orba_test::RunResult r = orba_test::run_program(
+      orba_test::bin("orba-install"), {}, a.parent_path().string(),
+      {{"ORBA_DRIVE_A", a.filename().string()}, {"ORBA_DRIVE_C", c.filename().string()}});
+  EXPECT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_EQ(r.err, "");
+  EXPECT_EQ(dest_.read("SUB/F.TXT"), "f");
+}
+
 TEST_F(InstallProgramTest, AFileSizeLimitIsAShortWriteThatLeavesTheOldFileWhole) {
   source_.write("VOLID", "\"DISK1\"\r\n");
   source_.write("INSTALL.CTL", "COPYSUBS \"DISK1\" \"Files\"\r\nLOG \"after\"\r\n");
@@ -101,6 +114,51 @@ TEST_F(InstallProgramTest, AFileSizeLimitIsAShortWriteThatLeavesTheOldFileWhole)
   EXPECT_EQ(reports(r), std::vector<Report>{report});
   EXPECT_EQ(r.out, install_test::closing_box());
   EXPECT_EQ(install_test::files_under(dest_.path()), (Files{{"SUB/", ""}, {"SUB/A.BIG", old}}));
+}
+
+// A file system of 256 KiB of its own, filled to its last block (skipped where the tests may
+// not mount one).
+class FullDisk {
+ public:
+  explicit FullDisk(const std::string& dir) : dir_(dir) {
+    mounted_ = mount("tmpfs", dir.c_str(), "tmpfs", 0, "size=256k") == 0;
+  }
+  ~FullDisk() {
+    if (mounted_) umount2(dir_.c_str(), MNT_DETACH);
+  }
+  bool mounted() const { return mounted_; }
+  void fill() const {
+    std::ofstream f(dir_ + "/FILL", std::ios::binary);
+    const std::string block(4096, 'f');
+    while (f.write(block.data(), block.size())) {
+    }
+  }
+
+ private:
+  std::string dir_;
+  bool mounted_ = false;
+};
+
+TEST_F(InstallTest, AFullDiskKeepsTheOldFileAndIsNamedWhenADestinationCannotBeWritten) {
+  FullDisk disk(dest_.path());
+  if (!disk.mounted()) GTEST_SKIP() << "no tmpfs can be mounted here";
+  const std::string old = bytes(20000, 'o');
+  dest_.write("OLD.DAT", old);
+  disk.fill();
+  source_.write("OLD.DAT", bytes(100000, 'n'));
+  source_.write("NEW.TXT", "new");
+  RunOptions o;
+  o.keys = "C C";
+  Outcome r = run("COPY \"\\OLD.DAT\" \"\\OLD.DAT\"\r\nCOPY \"\\NEW.TXT\" \"\\NODIR\\NEW.TXT\"\r\n"
+                  "LOG \"after\"\r\n",
+                  o);
+  EXPECT_EQ(reports(r), (std::vector<Report>{
+                            {"failure BCOPYing >A:\\OLD.DAT< to >C:\\OLD.DAT<", ""},
+                            {"Can't write bcopy destination >C:\\NODIR\\NEW.TXT<",
+                             "Out of disk space on drive C:"}}));
+  EXPECT_EQ(dest_.read("OLD.DAT"), old);
+  EXPECT_TRUE(temp_files(dest_.path()).empty());
+  EXPECT_EQ(final_log(r)[0], log_row("after"));
 }
 
 TEST_F(InstallProgramTest, ADirectoryTheInstallerMayNotWriteKeepsItsFile) {

@@ -161,6 +161,30 @@ TEST_F(InstallTest, AdoptChildKeepsExistingFilesOrAsksWithP) {
   }
 }
 
+TEST_F(InstallTest, AKeyPressedDuringATreeCopyIsAskedAboutBeforeTheNextFileWithNothingWaiting) {
+  put(source_, "P/A.TXT", "new a");
+  put(source_, "P/B.TXT", "new b");
+  dest_.write("A.TXT", "old a");
+  RunOptions o;
+  o.words = {"A", "C", "/P"};
+  o.keys = "Y +x C";  // x is pressed after the overwrite question: it is not C or Q
+  std::vector<std::string> seen;
+  const std::string a = dest_.file("A.TXT");
+  const std::string dest = dest_.path();
+  o.before_key = [&] {
+    seen.push_back(orba_test::read_file(a) + (install_test::temp_files(dest).empty() ? "" : " and a copy waits"));
+  };
+  Outcome r = run("ADOPT_CHILD \"\\P\\\" \"Adopted\"\r\n", o);
+  ASSERT_EQ(r.screens.size(), 4u);  // the overwrite question, the key question, final, end
+  EXPECT_EQ(r.screens[1].text[6],
+            window_row("│", "A key was pressed.  Press C to Continue or Q to Quit", 14));
+  EXPECT_EQ(r.screens[1].text[15], log_row("Adopted", "IN PROCESS"));
+  // While the key question waits (its two keys), the copy of A is in place; then the key
+  // that leaves the final message.
+  EXPECT_EQ(seen, (std::vector<std::string>{"old a", "new a", "new a", "new a"}));
+  EXPECT_EQ(final_log(r)[0], log_row("Adopted", "COMPLETED", "2 files copied"));
+}
+
 // The block of a configuration file with the 12 colour bytes of a mode.
 std::string patched(std::string block, bool mono) {
   const char* bytes = mono ? "\x0E\x0F\x70\x0F\x07\x70\x0F\x0F\x70\x70\x4F\x0F"
@@ -310,8 +334,6 @@ std::string real(const std::string& path) {
 }
 
 TEST_F(InstallTest, CdDestEntersTheDirectoryMakingTheLevelsThatAreMissing) {
-  char here[PATH_MAX];
-  ASSERT_TRUE(getcwd(here, sizeof here));
   mkdir(dest_.file("A").c_str(), 0755);
   dest_.write("FILE", "");
   Outcome r = run("CD_DEST \"\\A\\B\\C\"\r\nLOG \"first\"\r\n");
@@ -325,7 +347,34 @@ TEST_F(InstallTest, CdDestEntersTheDirectoryMakingTheLevelsThatAreMissing) {
   r = run("CD_DEST \"\\FILE\\X\"\r\nLOG \"never\"\r\n");
   EXPECT_EQ(first_report(r), std::make_pair(std::string("CD_DEST \\FILE\\X"), std::string("File exists")));
   EXPECT_EQ(r.out, install_test::closing_box());
-  ASSERT_EQ(chdir(here), 0);
+}
+
+TEST_F(InstallTest, TheExampleProductInstallsFromItsTwoDiskettes) {
+  const std::string examples = orba_test::source_dir() + "/examples/install/";
+  RunOptions o;
+  o.diskettes = {examples + "disk1", examples + "disk2"};
+  o.keys = "Enter y C";
+  Outcome r = run_as_it_is(o);
+  std::string cfg = orba_test::read_file(examples + "disk1/ORBA.PRG/ORBA.CFG");
+  const std::string colours = "\x1E\x17\x30\x1F\x13\x3F\x1B\x1F\x0F\x71\x4F\x1F";
+  Files want;
+  for (const char* f : {"ORBA.PRG/README.TXT", "ORBA.PRG/HELP/FORMS.HLP"})
+    want[f] = orba_test::read_file(examples + "disk1/" + f);
+  for (const char* f : {"ORBA.PRG/FORMS/LETTER.TXT", "ORBA.PRG/FORMS/MEMO.TXT"})
+    want[f] = orba_test::read_file(examples + "disk2/" + f);
+  want["ORBA.PRG/FORMS/NOTICE.TXT"] = orba_test::read_file(examples + "disk2/ORBA.PRG/FORMS/@NEW/NOTICE.TXT");
+  want["ORBA.PRG/ORBA.CFG"] = want["ORBA.PRG/ORBA.BAK"] = cfg.replace(1227, 12, colours);
+  want["ORBA.PRG/UPDATE"] = " ";
+  // The archive on disk 2 holds the example invoice's files as examples/ has them.
+  for (const char* f : {"INVOICE.STR", "INVOICE.KVF", "FRAME.KVF", "TERMS.A", "TERMSBG.KVF"})
+    want[std::string("ORBA.PRG/FORMS/INVOICE/") + f] =
+        orba_test::read_file(orba_test::source_dir() + "/examples/" + f);
+  for (const char* d : {"ORBA.PRG/", "ORBA.PRG/FORMS/", "ORBA.PRG/FORMS/INVOICE/", "ORBA.PRG/HELP/"})
+    want[d] = "";
+  EXPECT_EQ(install_test::files_under(dest_.path()), want);
+  EXPECT_EQ(final_log(r)[2], log_row("Program files", "INSTALLED", "3 files copied"));
+  EXPECT_EQ(final_log(r)[5], log_row("New forms", "COMPLETED", "One file copied"));
+  EXPECT_EQ(final_log(r)[6], log_row("Example invoice", "COMPLETED"));
 }
 
 TEST_F(InstallTest, FileProblemsAreDescribedByDriveSpaceAndAttributes) {

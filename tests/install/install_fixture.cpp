@@ -1,5 +1,7 @@
 #include "tests/install/install_fixture.h"
 
+#include <unistd.h>
+
 #include <cstdio>
 #include <cstdlib>
 
@@ -19,12 +21,16 @@ std::string drain(std::FILE* f, char*& buf, std::size_t& len) {
 }  // namespace
 
 void InstallTest::SetUp() {
+  // CD_DEST moves the current directory; each test starts and ends where the tests run.
+  char cwd[4096];
+  if (getcwd(cwd, sizeof cwd)) cwd_ = cwd;
   setenv("ORBA_DRIVE_A", source_.path().c_str(), 1);
   setenv("ORBA_DRIVE_C", dest_.path().c_str(), 1);
   for (const char* unset : {"ORBA_DRIVE_B", "ORBA_DRIVE_D"}) unsetenv(unset);
 }
 
 void InstallTest::TearDown() {
+  if (!cwd_.empty() && chdir(cwd_.c_str()) != 0) ADD_FAILURE() << "cannot go back to " << cwd_;
   unsetenv("ORBA_DRIVE_A");
   unsetenv("ORBA_DRIVE_C");
 }

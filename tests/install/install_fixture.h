@@ -47,6 +47,7 @@ class InstallTest : public ::testing::Test {
   Outcome run_as_it_is(const RunOptions& options);
 
   orba_test::TempDir source_, dest_, work_;
+  std::string cwd_;
 };
 
 // An installer on a headless console of its own, for calling its operations directly.
