@@ -6,6 +6,7 @@
 #include <fontconfig/fontconfig.h>
 #include <png.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstring>
@@ -20,14 +21,52 @@ namespace {
 
 constexpr double kDotsPerInch = 300;
 
+// A glyph's measures at a size of one: its advance and where its ink begins and how wide it is.
+struct GlyphMetrics {
+  double advance = 0, ink_left = 0, ink_width = 0;
+};
+
 // One physical font as a cairo face: its size in dots (the em), its width scale, and the
-// glyph of every byte.
+// glyph of every byte with its measures.
 struct Face {
   cairo_font_face_t* face = nullptr;
   double em = 0;
   double x_scale = 1;
   std::array<unsigned long, 256> glyph{};
+  std::array<GlyphMetrics, 256> metrics{};
 };
+
+// Where a glyph goes in its cell (the advance the printer gives the character): its origin
+// from the cell's start and the horizontal scale it is drawn with. The glyph keeps its own
+// shape and side bearings where the cell has room for them, centred; in a narrower cell the
+// side bearings shrink first, in their own proportion; ink wider than the cell is condensed to
+// it. The ink stays inside the cell, so no glyph runs into its neighbour.
+struct Placement {
+  double origin, scale;
+};
+
+// A cell narrower than this (a spacing of zero or less) holds its glyph unscaled, centred.
+constexpr double kNarrowestCell = 1.0 / 64;
+
+Placement fit_to_cell(double cell, double advance, double ink_left, double ink_width) {
+  if (!(cell >= kNarrowestCell) || !(ink_width > 0)) return {(cell - advance) / 2, 1};
+  if (ink_width > cell) {
+    // Scales in steps of 1/32, rounded down, so that a page needs few sizes of each face.
+    const double exact = cell / ink_width;
+    const double s = exact >= 1.0 / 32 ? std::floor(exact * 32) / 32 : exact;
+    return {(cell - ink_width * s) / 2 - ink_left * s, s};
+  }
+  double origin;
+  if (advance <= cell) {
+    origin = (cell - advance) / 2;
+  } else {
+    const double before = std::max(ink_left, 0.0);
+    const double after = std::max(advance - ink_left - ink_width, 0.0);
+    const double room = cell - ink_width;
+    origin = (before + after > 0 ? room * before / (before + after) : room / 2) - ink_left;
+  }
+  return {std::clamp(origin, -ink_left, cell - ink_width - ink_left), 1};
+}
 
 // The Unicode character of a byte: ASCII, and Latin-1 above it.
 void append_utf8(std::string& s, unsigned char c) {
@@ -71,7 +110,8 @@ class FaceBook {
 
  private:
   // A face of the first family fontconfig has, sized to the widths: the size at which its
-  // letters come closest to the widths the printer gives them, and how close that is.
+  // letters are typically as wide as the printer makes them (the median of their ratios), and
+  // how far their widths stray from the table's at the best common scale.
   Face fitted(const char* families, bool bold, bool italic, double x_scale,
               const std::int16_t* widths, std::int16_t hmi, double& misfit) {
     Face f;
@@ -101,49 +141,63 @@ class FaceBook {
       int n = 0;
       if (cairo_scaled_font_text_to_glyphs(sf, 0, 0, u.data(), static_cast<int>(u.size()), &g, &n,
                                            nullptr, nullptr, nullptr) == CAIRO_STATUS_SUCCESS &&
-          n == 1)
+          n == 1) {
+        cairo_text_extents_t ext;
+        cairo_scaled_font_glyph_extents(sf, g, 1, &ext);
         f.glyph[static_cast<std::size_t>(c)] = g[0].index;
+        f.metrics[static_cast<std::size_t>(c)] = {ext.x_advance, ext.x_bearing, ext.width};
+      }
       cairo_glyph_free(g);
     }
-    std::vector<double> table, face;
+    cairo_scaled_font_destroy(sf);
+    std::vector<double> table, face, ratio;
     for (int c = 'A'; c <= 'z'; ++c) {
       if (c > 'Z' && c < 'a') continue;
-      cairo_glyph_t g{f.glyph[static_cast<std::size_t>(c)], 0, 0};
-      cairo_text_extents_t ext;
-      cairo_scaled_font_glyph_extents(sf, &g, 1, &ext);
-      table.push_back((widths ? widths[c - 0x20] : hmi) / x_scale);
-      face.push_back(ext.x_advance);
+      const double t = (widths ? widths[c - 0x20] : hmi) / x_scale;
+      const double a = f.metrics[static_cast<std::size_t>(c)].advance;
+      table.push_back(t);
+      face.push_back(a);
+      if (a > 0) ratio.push_back(t / a);
     }
-    cairo_scaled_font_destroy(sf);
     double tf = 0, ff = 0, tt = 0;
     for (std::size_t i = 0; i < table.size(); ++i) {
       tf += table[i] * face[i];
       ff += face[i] * face[i];
       tt += table[i] * table[i];
     }
-    f.em = ff > 0 ? tf / ff : hmi / 0.6;
+    std::nth_element(ratio.begin(), ratio.begin() + static_cast<std::ptrdiff_t>(ratio.size() / 2),
+                     ratio.end());
+    f.em = ratio.empty() ? hmi / 0.6 : ratio[ratio.size() / 2];
+    const double best = ff > 0 ? tf / ff : f.em;
     misfit = 0;
     for (std::size_t i = 0; i < table.size(); ++i)
-      misfit += (table[i] - f.em * face[i]) * (table[i] - f.em * face[i]);
+      misfit += (table[i] - best * face[i]) * (table[i] - best * face[i]);
     if (tt > 0) misfit /= tt;
     return f;
   }
 
-  // Fixed-pitch fonts get a monospaced face; proportional ones the serif or sans-serif face
-  // whose letters match their widths better.
+  // Fixed-pitch fonts get a monospaced face; proportional ones the serif, sans-serif or
+  // monospaced face whose letters match their widths best (a cartridge font whose letters are
+  // nearly all as wide as each other reads best monospaced).
   Face make(bool proportional, bool bold, bool italic, double x_scale, const std::int16_t* widths,
             std::int16_t hmi) {
-    double misfit = 0, other = 0;
-    if (!proportional)
-      return fitted("Liberation Mono,DejaVu Sans Mono,monospace", bold, italic, x_scale, nullptr,
-                    hmi, misfit);
-    Face serif = fitted("Liberation Serif,DejaVu Serif,serif", bold, italic, x_scale, widths, hmi,
-                        misfit);
-    Face sans = fitted("Liberation Sans,DejaVu Sans,sans-serif", bold, italic, x_scale, widths,
-                       hmi, other);
-    Face& worse = other < misfit ? serif : sans;
-    cairo_font_face_destroy(worse.face);
-    return other < misfit ? sans : serif;
+    static constexpr const char* kMono = "Liberation Mono,DejaVu Sans Mono,monospace";
+    double misfit = 0;
+    if (!proportional) return fitted(kMono, bold, italic, x_scale, nullptr, hmi, misfit);
+    std::optional<Face> best;
+    double least = 0;
+    for (const char* families : {"Liberation Serif,DejaVu Serif,serif",
+                                 "Liberation Sans,DejaVu Sans,sans-serif", kMono}) {
+      Face f = fitted(families, bold, italic, x_scale, widths, hmi, misfit);
+      if (!best || misfit < least) {
+        if (best) cairo_font_face_destroy(best->face);
+        best = f;
+        least = misfit;
+      } else {
+        cairo_font_face_destroy(f.face);
+      }
+    }
+    return *best;
   }
 
   const RenderBuild& build_;
@@ -163,40 +217,77 @@ double gray(const Fill& f) {
   return 0;
 }
 
+// A run's glyphs, each fitted to its cell; the glyphs drawn at one horizontal scale go out
+// together, with the characters they stand for, so that the text stays text.
 void paint_run(cairo_t* cr, FaceBook& book, const TextRun& run) {
   const Face& f = book.face(run.physical);
+  const double k = f.em * f.x_scale;
   cairo_set_font_face(cr, f.face);
-  cairo_matrix_t m;
-  cairo_matrix_init_scale(&m, f.em * f.x_scale, f.em);
-  cairo_set_font_matrix(cr, &m);
+  cairo_set_source_rgb(cr, 0, 0, 0);
   std::vector<cairo_glyph_t> glyphs;
   std::vector<cairo_text_cluster_t> clusters;
   std::string utf8;
   glyphs.reserve(run.text.size());
   clusters.reserve(run.text.size());
+  double scale = 1;
+  auto show = [&] {
+    if (glyphs.empty()) return;
+    cairo_matrix_t m;
+    cairo_matrix_init_scale(&m, k * scale, f.em);
+    cairo_set_font_matrix(cr, &m);
+    cairo_show_text_glyphs(cr, utf8.data(), static_cast<int>(utf8.size()), glyphs.data(),
+                           static_cast<int>(glyphs.size()), clusters.data(),
+                           static_cast<int>(clusters.size()), cairo_text_cluster_flags_t{});
+    glyphs.clear();
+    clusters.clear();
+    utf8.clear();
+  };
   double x = run.x;
   for (std::size_t i = 0; i < run.text.size(); ++i) {
     const unsigned char c = static_cast<unsigned char>(run.text[i]);
-    glyphs.push_back(cairo_glyph_t{f.glyph[c], x, run.y});
+    const GlyphMetrics& g = f.metrics[c];
+    const Placement p = fit_to_cell(run.advance[i], g.advance * k, g.ink_left * k, g.ink_width * k);
+    if (p.scale != scale) {
+      show();
+      scale = p.scale;
+    }
+    glyphs.push_back(cairo_glyph_t{f.glyph[c], x + p.origin, run.y});
     x += run.advance[i];
     const std::size_t before = utf8.size();
     append_utf8(utf8, c);
     clusters.push_back(cairo_text_cluster_t{static_cast<int>(utf8.size() - before), 1});
   }
-  cairo_set_source_rgb(cr, 0, 0, 0);
-  cairo_show_text_glyphs(cr, utf8.data(), static_cast<int>(utf8.size()), glyphs.data(),
-                         static_cast<int>(glyphs.size()), clusters.data(),
-                         static_cast<int>(clusters.size()), cairo_text_cluster_flags_t{});
+  show();
 }
 
-// The marks of a page, in the order the printer made them, on a context in dots.
-void paint_page(cairo_t* cr, FaceBook& book, const Page& page) {
+// A rectangle's edges on the pixel grid of a raster `scale` pixels to the dot: each edge on
+// its nearest pixel boundary, and at least the one pixel that holds its middle. A printer
+// prints a rule solid black however thin, and the same rule gives the same pixels wherever it
+// lies; partly covered pixels would make a thin rule gray, lighter or darker by where it falls.
+void snap(double& at, double& size, double scale) {
+  const double a = at * scale, b = (at + size) * scale;
+  double p = std::floor(a + 0.5), q = std::floor(b + 0.5);
+  if (q <= p) {
+    p = std::floor((a + b) / 2);
+    q = p + 1;
+  }
+  at = p / scale;
+  size = (q - p) / scale;
+}
+
+// The marks of a page, in the order the printer made them, on a context in dots; on a raster
+// (`raster_scale` pixels to the dot, 0 for vector output) rectangles are snapped to pixels.
+void paint_page(cairo_t* cr, FaceBook& book, const Page& page, double raster_scale) {
   cairo_set_font_options(cr, book.options());
   for (const Mark& m : page.marks) {
     if (const TextRun* t = std::get_if<TextRun>(&m)) {
       paint_run(cr, book, *t);
     } else {
-      const Rect& r = std::get<Rect>(m);
+      Rect r = std::get<Rect>(m);
+      if (raster_scale > 0) {
+        snap(r.x, r.w, raster_scale);
+        snap(r.y, r.h, raster_scale);
+      }
       const double g = gray(r.fill);
       cairo_set_source_rgb(cr, g, g, g);
       cairo_rectangle(cr, r.x, r.y, r.w, r.h);
@@ -274,7 +365,7 @@ bool write_pdf(const DisplayList& list, const RenderBuild& build, const std::str
     cairo_pdf_surface_set_size(s, size.width * pt, size.height * pt);
     cairo_save(cr);
     cairo_scale(cr, pt, pt);
-    paint_page(cr, book, page);
+    paint_page(cr, book, page, 0);
     cairo_restore(cr);
     cairo_show_page(cr);
   }
@@ -299,7 +390,7 @@ bool write_pngs(const DisplayList& list, const RenderBuild& build, int dpi,
     cairo_set_source_rgb(cr, 1, 1, 1);
     cairo_paint(cr);
     cairo_scale(cr, scale, scale);
-    paint_page(cr, book, page);
+    paint_page(cr, book, page, scale);
     cairo_destroy(cr);
     OutputFile file(base + "-" + std::to_string(i + 1) + ".png");
     bool ok = file.open(error);

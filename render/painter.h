@@ -1,7 +1,8 @@
 // Paints a display list with cairo: one PDF of all pages (text as text, rectangles as
 // paths), or one PNG per page. Fonts come from fontconfig: each physical font of the build
 // gets a face by its pitch, weight and slant, sized to its width table; every character
-// stands where the display list puts it.
+// stands where the display list puts it, its glyph fitted inside its cell. PNG pages put
+// rectangles on whole pixels.
 #pragma once
 #include <string>
 #include <vector>

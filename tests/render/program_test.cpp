@@ -1,6 +1,5 @@
 // orba-render as a user runs it: PDF and PNG files, the reports on standard error, --strict,
 // --list from standard input, and the command lines it refuses.
-#include <cairo.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -8,6 +7,7 @@
 
 #include <string>
 
+#include "tests/render/page_image.h"
 #include "tests/support/run.h"
 #include "tests/support/sequence.h"
 
@@ -45,13 +45,6 @@ TEST(RenderProgram, PdfOfAllPagesWithTheirSizesAndTextAsText) {
   EXPECT_EQ((std::vector<std::string>{"IN.PRN", "out.pdf"}), d.list());
 }
 
-// The gray at a pixel of a PNG file: 0 black, 255 white.
-int gray_at(cairo_surface_t* s, int x, int y) {
-  const unsigned char* p = cairo_image_surface_get_data(s) +
-                           y * cairo_image_surface_get_stride(s) + x * 4;
-  return (p[0] + p[1] + p[2]) / 3;
-}
-
 TEST(RenderProgram, OnePngPerPageOfTheSizeTheResolutionGivesWithInkInsideTheRectangle) {
   TempDir d;
   // A 300-dot square at 300,300 of the logical page: 375,450 on the sheet.
@@ -60,23 +53,21 @@ TEST(RenderProgram, OnePngPerPageOfTheSizeTheResolutionGivesWithInkInsideTheRect
   ASSERT_EQ(0, r.exit_code) << r.err;
   EXPECT_NE(std::string::npos, r.err.find("written: page-1.png to page-2.png")) << r.err;
 
-  cairo_surface_t* s = cairo_image_surface_create_from_png(d.file("page-1.png").c_str());
-  ASSERT_EQ(CAIRO_STATUS_SUCCESS, cairo_surface_status(s));
-  EXPECT_EQ(850, cairo_image_surface_get_width(s));
-  EXPECT_EQ(1100, cairo_image_surface_get_height(s));
-  cairo_surface_flush(s);
-  // Inside the square (125..225, 150..250 at 100 dpi) black, around it white.
-  for (int y : {151, 200, 248})
-    for (int x : {126, 175, 223}) EXPECT_EQ(0, gray_at(s, x, y)) << x << "," << y;
-  for (auto [x, y] : {std::pair{122, 200}, {228, 200}, {175, 147}, {175, 253}, {10, 10}})
-    EXPECT_EQ(255, gray_at(s, x, y)) << x << "," << y;
-  cairo_surface_destroy(s);
-
-  s = cairo_image_surface_create_from_png(d.file("page-2.png").c_str());
-  ASSERT_EQ(CAIRO_STATUS_SUCCESS, cairo_surface_status(s));
-  EXPECT_EQ(850, cairo_image_surface_get_width(s));
-  EXPECT_EQ(1400, cairo_image_surface_get_height(s));
-  cairo_surface_destroy(s);
+  {
+    const orba_test::PageImage s(d.file("page-1.png"));
+    ASSERT_TRUE(s.ok());
+    EXPECT_EQ(850, s.width());
+    EXPECT_EQ(1100, s.height());
+    // Inside the square (125..225, 150..250 at 100 dpi) black, around it white.
+    for (int y : {151, 200, 248})
+      for (int x : {126, 175, 223}) EXPECT_EQ(0, s.gray(x, y)) << x << "," << y;
+    for (auto [x, y] : {std::pair{122, 200}, {228, 200}, {175, 147}, {175, 253}, {10, 10}})
+      EXPECT_EQ(255, s.gray(x, y)) << x << "," << y;
+  }
+  const orba_test::PageImage s(d.file("page-2.png"));
+  ASSERT_TRUE(s.ok());
+  EXPECT_EQ(850, s.width());
+  EXPECT_EQ(1400, s.height());
 }
 
 TEST(RenderProgram, UnknownSequencesReportedWithOffsetsAndStrictRefusesThem) {
