@@ -1,4 +1,5 @@
 // bcopy: one file from its source to its destination, and the configuration colours.
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -68,6 +69,68 @@ bool write_block(int fd, const char* buf, std::size_t n) {
   return true;
 }
 
+// What copying the bytes gave: how many, or a write that stopped short (a full disk, a size
+// limit), or another error (reading the source).
+struct Copied {
+  std::uint64_t bytes = 0;
+  bool short_write = false;
+  int error = 0;
+};
+
+// A failure of the kernel's copy: a full disk or a size limit is a short write, anything
+// else is told by its text.
+void failed(Copied& c, int err) {
+  if (err == ENOSPC || err == EFBIG || err == EDQUOT)
+    c.short_write = true;
+  else
+    c.error = err;
+}
+
+// Whether the source may be a configuration file whose first block is patched: its bytes must
+// pass through the copy buffer.
+bool may_be_cfg(const struct stat& st, const std::string& source) {
+  return st.st_size == static_cast<off_t>(kCfgSize) && source.find(".CFG") != std::string::npos;
+}
+
+// Copies the source's bytes to the destination. Files other than configuration files are
+// copied by the kernel without passing through the program where the file systems allow it;
+// the rest go through the buffer in blocks of 40000 bytes.
+Copied copy_bytes(Installer& in, int src, int dst, bool cfg) {
+  Copied c;
+  while (!cfg) {
+    const ssize_t n = copy_file_range(src, nullptr, dst, nullptr, std::size_t{1} << 30, 0);
+    if (n > 0) {
+      c.bytes += static_cast<std::uint64_t>(n);
+      continue;
+    }
+    if (n == 0) return c;
+    if (errno == EINTR) continue;
+    // Not between these two files: the rest through the buffer, from where the copy stands.
+    if (errno == EXDEV || errno == EINVAL || errno == ENOSYS || errno == EOPNOTSUPP) break;
+    failed(c, errno);
+    return c;
+  }
+  FileState& f = in.files;
+  if (f.buffer.size() != kCopyBlock) f.buffer.assign(kCopyBlock, 0);
+  char* buf = f.buffer.data();
+  for (bool first = true;; first = false) {
+    const ssize_t n = read_block(src, buf, kCopyBlock);
+    if (n < 0) {
+      c.error = errno;
+      return c;
+    }
+    if (n == 0) return c;
+    if (first && cfg && static_cast<std::size_t>(n) == kCfgSize &&
+        static_cast<std::uint8_t>(buf[0]) == kCfgMark)
+      patch_cfg_colours(in.options.config_colour_mode, buf);
+    if (!write_block(dst, buf, static_cast<std::size_t>(n))) {
+      c.short_write = true;
+      return c;
+    }
+    c.bytes += static_cast<std::uint64_t>(n);
+  }
+}
+
 void log_cloned(Installer& in, const std::string& line) {
   log_line(in, line);
   log_status(in, "", line.rfind("Cloned ", 0) == 0 ? "One file cloned" : "No file cloned");
@@ -97,13 +160,15 @@ void patch_cfg_colours(int colour_mode, char* block) {
   std::memcpy(block + kCfgColours, bytes, sizeof kCfgMono);
 }
 
-void settle_copies(Installer& in) {
+namespace {
+
+// Reports the copies that could not be put in place; they are not counted. The names of the
+// copies that are in place are let go.
+void report_failures(Installer& in, const std::vector<orba::Replacements::Failure>& failed) {
   FileState& f = in.files;
-  f.dest_dir.reset();  // what others do between two commands is seen by the next copy
-  if (f.waiting.waiting() == 0) return;
-  const std::vector<orba::Replacements::Failure> failed = f.waiting.install();
-  std::vector<FileState::Names> names = std::move(f.waiting_names);
-  f.waiting_names.clear();
+  const std::vector<FileState::Names> names = f.waiting_names;
+  std::erase_if(f.waiting_names,
+                [&](const FileState::Names& n) { return !f.waiting.waits_for(n.target); });
   for (const auto& failure : failed) {
     --f.files_copied;
     auto it = std::find_if(names.begin(), names.end(),
@@ -113,6 +178,39 @@ void settle_copies(Installer& in) {
     report_problem(in, "failure BCOPYing >" + source + "< to >" + dest + "<",
                    std::strerror(failure.err));
   }
+}
+
+// How many copies a group holds: no more than the open files allowed leave room for (those
+// of a group being flushed and of the next stay open until they are in place).
+std::size_t group_files(FileState& f) {
+  if (f.group_files == 0) {
+    rlimit lim{};
+    const rlim_t open_files = getrlimit(RLIMIT_NOFILE, &lim) == 0 ? lim.rlim_cur : 256;
+    const rlim_t room = open_files > 96 ? (open_files - 64) / 2 : 16;
+    f.group_files = static_cast<std::size_t>(std::min<rlim_t>(room, kGroupFiles));
+  }
+  return f.group_files;
+}
+
+// A group is complete: its flush runs behind while the next group is copied. A failure is
+// reported once nothing waits any more.
+void settle_group(Installer& in) {
+  FileState& f = in.files;
+  std::vector<orba::Replacements::Failure> failed = f.waiting.install_behind();
+  if (!failed.empty()) {
+    std::vector<orba::Replacements::Failure> more = f.waiting.install();
+    failed.insert(failed.end(), more.begin(), more.end());
+  }
+  report_failures(in, failed);
+}
+
+}  // namespace
+
+void settle_copies(Installer& in) {
+  FileState& f = in.files;
+  f.dest_dir.reset();  // what others do between two commands is seen by the next copy
+  if (f.waiting.waiting() == 0) return;
+  report_failures(in, f.waiting.install());
 }
 
 void bcopy(Installer& in, const std::string& source, std::string dest, CopyMode mode,
@@ -164,45 +262,23 @@ void bcopy(Installer& in, const std::string& source, std::string dest, CopyMode 
     return;
   }
 
-  if (f.buffer.size() != kCopyBlock) f.buffer.assign(kCopyBlock, 0);
-  char* buf = f.buffer.data();
-  std::uint64_t total = 0;
-  bool first = true;
-  int read_error = 0;
-  bool short_write = false;
-  for (;;) {
-    ssize_t n = read_block(src, buf, kCopyBlock);
-    if (n < 0) {
-      read_error = errno;
-      break;
-    }
-    if (n == 0) break;
-    if (first && static_cast<std::size_t>(n) == kCfgSize &&
-        static_cast<std::uint8_t>(buf[0]) == kCfgMark && source.find(".CFG") != std::string::npos)
-      patch_cfg_colours(in.options.config_colour_mode, buf);
-    first = false;
-    if (!write_block(dst, buf, static_cast<std::size_t>(n))) {
-      short_write = true;
-      break;
-    }
-    total += static_cast<std::uint64_t>(n);
-  }
+  const Copied c = copy_bytes(in, src, dst, may_be_cfg(src_st, source));
   ::close(src);
-  if (read_error != 0 || short_write) {
+  if (c.error != 0 || c.short_write) {
     // A file with a block missing is never installed: the old one stays as it was.
     f.waiting.discard(dst);
     file_problem(in, "failure BCOPYing >" + source + "< to >" + dest + "<",
-                 read_error != 0 ? std::strerror(read_error) : "");
+                 c.error != 0 ? std::strerror(c.error) : "");
     return;
   }
   const timespec times[2] = {{0, UTIME_OMIT}, src_st.st_mtim};
   futimens(dst, times);
-  f.waiting.finish(dst, total);
+  f.waiting.finish(dst, c.bytes);
   f.waiting_names.push_back({target.path, source, dest});
   if (f.dest_dir) f.dest_dir->added(target.path);
   ++f.files_copied;
-  if (f.waiting.waiting() >= kGroupFiles || f.waiting.waiting_bytes() >= kGroupBytes)
-    settle_copies(in);
+  if (f.waiting.grouped() >= group_files(f) || f.waiting.grouped_bytes() >= kGroupBytes)
+    settle_group(in);
   if (!clone) {
     clear_window(in, kStatus);
     return;

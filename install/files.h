@@ -24,7 +24,7 @@ constexpr std::size_t kCfgSize = 1536;     // a product configuration file
 constexpr std::size_t kCfgColours = 1227;  // where its 12 colour bytes begin
 
 // Copied files wait to be put in place in groups of up to this many files or bytes (one
-// flush of the disk for all of them).
+// flush of the disk for all of them, while the next group is copied).
 constexpr std::size_t kGroupFiles = 250;
 constexpr std::uint64_t kGroupBytes = 64u << 20;
 
@@ -45,6 +45,7 @@ struct FileState {
     std::string source, dest;
   };
   std::vector<Names> waiting_names;
+  std::size_t group_files = 0;  // the files of a group, once the limit of open files is known
   // The directory the last copy went into, its names read once for the next copies into it.
   std::optional<orba::DosDirectory> dest_dir;
 };

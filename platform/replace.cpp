@@ -1,11 +1,15 @@
 #include "platform/replace.h"
 
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <condition_variable>
 #include <cstdio>
+#include <mutex>
+#include <thread>
 
 #include "platform/files.h"
 #include "platform/signals.h"
@@ -18,7 +22,72 @@ constexpr int kNameTries = 100;
 
 }  // namespace
 
+// A thread that flushes file systems (syncfs through one descriptor on each) when asked, while
+// the program goes on. It takes no signal: they stay with the program's own thread.
+class Flusher {
+ public:
+  Flusher() {
+    sigset_t all, old;
+    sigfillset(&all);
+    pthread_sigmask(SIG_BLOCK, &all, &old);
+    thread_ = std::thread([this] { run(); });
+    pthread_sigmask(SIG_SETMASK, &old, nullptr);
+  }
+  ~Flusher() {
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      quit_ = true;
+    }
+    changed_.notify_all();
+    thread_.join();
+  }
+  void start(std::vector<int> fds) {
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      fds_ = std::move(fds);
+      flushed_.clear();
+      busy_ = true;
+    }
+    changed_.notify_all();
+  }
+  // Whether each file system's flush succeeded; waits for them.
+  std::vector<bool> wait() {
+    std::unique_lock<std::mutex> lock(mutex_);
+    changed_.wait(lock, [this] { return !busy_; });
+    return flushed_;
+  }
+
+ private:
+  void run() {
+    std::unique_lock<std::mutex> lock(mutex_);
+    for (;;) {
+      changed_.wait(lock, [this] { return quit_ || busy_; });
+      if (quit_) return;
+      const std::vector<int> fds = fds_;
+      lock.unlock();
+      std::vector<bool> flushed;
+      for (int fd : fds) flushed.push_back(syncfs(fd) == 0);
+      lock.lock();
+      flushed_ = std::move(flushed);
+      busy_ = false;
+      changed_.notify_all();
+    }
+  }
+
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  std::vector<int> fds_;
+  std::vector<bool> flushed_;
+  bool busy_ = false;
+  bool quit_ = false;
+  std::thread thread_;
+};
+
+Replacements::Replacements() = default;
+
 Replacements::~Replacements() {
+  if (!flushing_.empty()) flusher_->wait();
+  for (File& f : flushing_) remove(f);
   for (File& f : files_) remove(f);
 }
 
@@ -51,7 +120,8 @@ int Replacements::start(const std::string& target, mode_t mode) {
 }
 
 void Replacements::discard(int fd) {
-  auto it = std::find_if(files_.begin(), files_.end(), [fd](const File& f) { return f.fd == fd; });
+  auto it = std::find_if(files_.begin(), files_.end(),
+                         [fd](const File& f) { return f.fd == fd && !f.finished; });
   if (it == files_.end()) return;
   remove(*it);
   files_.erase(it);
@@ -67,42 +137,35 @@ void Replacements::finish(int fd, std::uint64_t bytes) {
     struct stat st;
     if (fstat(done.fd, &st) == 0) done.dev = st.st_dev;
     files_.push_back(std::move(done));
-    waiting_bytes_ += bytes;
+    grouped_bytes_ += bytes;
     return;
   }
 }
 
-std::size_t Replacements::waiting() const {
+std::size_t Replacements::grouped() const {
   return static_cast<std::size_t>(
       std::count_if(files_.begin(), files_.end(), [](const File& f) { return f.finished; }));
 }
 
-bool Replacements::waits_for(const std::string& target) const {
-  return std::any_of(files_.begin(), files_.end(),
-                     [&](const File& f) { return f.finished && f.target == target; });
+std::size_t Replacements::waiting() const {
+  return grouped() + flushing_.size();
 }
 
-std::vector<Replacements::Failure> Replacements::install() {
+bool Replacements::waits_for(const std::string& target) const {
+  auto is = [&](const File& f) { return f.finished && f.target == target; };
+  return std::any_of(files_.begin(), files_.end(), is) ||
+         std::any_of(flushing_.begin(), flushing_.end(), is);
+}
+
+std::vector<Replacements::Failure> Replacements::put_in_place(std::vector<File>& group,
+                                                              const std::vector<dev_t>& devices,
+                                                              const std::vector<bool>& flushed) {
   std::vector<Failure> failed;
-  // One flush of each file system, through the file that was started first on it: the flush
-  // reports failures to write back any file of that file system since then.
-  std::vector<dev_t> devices;
-  std::vector<bool> flushed;
-  for (const File& f : files_) {
-    if (!f.finished || std::find(devices.begin(), devices.end(), f.dev) != devices.end()) continue;
-    devices.push_back(f.dev);
-    flushed.push_back(syncfs(f.fd) == 0);
-  }
-  std::vector<File> keep;
-  for (File& f : files_) {
-    if (!f.finished) {
-      keep.push_back(std::move(f));
-      continue;
-    }
+  for (File& f : group) {
     const std::size_t d = static_cast<std::size_t>(
         std::find(devices.begin(), devices.end(), f.dev) - devices.begin());
     int err = 0;
-    if (!flushed[d] && fsync(f.fd) != 0) err = errno;
+    if (!(d < flushed.size() && flushed[d]) && fsync(f.fd) != 0) err = errno;
     if (::close(f.fd) != 0 && err == 0) err = errno;
     f.fd = -1;
     if (err == 0 && std::rename(f.temp.c_str(), f.target.c_str()) != 0) err = errno;
@@ -113,8 +176,42 @@ std::vector<Replacements::Failure> Replacements::install() {
     }
     drop_cleanup_file(f.slot);
   }
-  files_ = std::move(keep);
-  waiting_bytes_ = 0;
+  group.clear();
+  return failed;
+}
+
+std::vector<Replacements::Failure> Replacements::install_behind() {
+  std::vector<Failure> failed;
+  if (!flushing_.empty())
+    failed = put_in_place(flushing_, flushing_devices_, flusher_->wait());
+  // The group that waits: the finished files, in the order they were finished.
+  std::vector<File> writing;
+  for (File& f : files_) (f.finished ? flushing_ : writing).push_back(std::move(f));
+  files_ = std::move(writing);
+  grouped_bytes_ = 0;
+  if (flushing_.empty()) return failed;
+  // One flush of each file system, through the file that was started first on it: the flush
+  // reports failures to write back any file of that file system since then.
+  flushing_devices_.clear();
+  std::vector<int> fds;
+  for (const File& f : flushing_) {
+    if (std::find(flushing_devices_.begin(), flushing_devices_.end(), f.dev) !=
+        flushing_devices_.end())
+      continue;
+    flushing_devices_.push_back(f.dev);
+    fds.push_back(f.fd);
+  }
+  if (!flusher_) flusher_ = std::make_unique<Flusher>();
+  flusher_->start(std::move(fds));
+  return failed;
+}
+
+std::vector<Replacements::Failure> Replacements::install() {
+  std::vector<Failure> failed = install_behind();
+  if (!flushing_.empty()) {
+    std::vector<Failure> more = put_in_place(flushing_, flushing_devices_, flusher_->wait());
+    failed.insert(failed.end(), more.begin(), more.end());
+  }
   return failed;
 }
 

@@ -1,19 +1,23 @@
 // Files that replace others whole. Each is written under a temporary name of its own beside
 // the file it replaces and put in its place by a rename once it is complete and on the disk,
 // so that until then the old file stays as it was, whatever happens (a full disk, a killed
-// process, a crash). Several files may wait to be put in place together: one flush of their
-// file system (syncfs) puts them all on the disk for the cost of one journal commit, where a
-// flush of each file costs a commit and a flush of the disk's cache each. Only when that flush
-// reports a failure is each file flushed on its own, to find those that failed.
+// process, a crash). Files wait to be put in place in groups: one flush of their file system
+// (syncfs) puts a group on the disk for the cost of one journal commit, where a flush of each
+// file costs a commit and a flush of the disk's cache each; only when that flush reports a
+// failure is each file flushed on its own, to find those that failed. A group's flush may run
+// behind, in a thread of its own, while the next group is written.
 #pragma once
 #include <sys/types.h>
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
 namespace orba {
+
+class Flusher;
 
 class Replacements {
  public:
@@ -22,10 +26,10 @@ class Replacements {
     int err;  // errno
   };
 
-  Replacements() = default;
+  Replacements();
   Replacements(const Replacements&) = delete;
   Replacements& operator=(const Replacements&) = delete;
-  // Removes the temporary files of whatever was not put in place.
+  // Waits for a flush under way and removes the temporary files of whatever is not in place.
   ~Replacements();
 
   // Starts a file that is to replace `target`, a host path whose directory exists: a new
@@ -34,19 +38,25 @@ class Replacements {
   int start(const std::string& target, mode_t mode = 0666);
   // The file started on fd is given up: its temporary file is removed.
   void discard(int fd);
-  // The file started on fd is complete (its bytes and times written): it waits to be put in
-  // place by the next install().
+  // The file started on fd is complete (its bytes and times written): it joins the group
+  // that waits.
   void finish(int fd, std::uint64_t bytes);
 
+  // Files complete and not yet in place (the group that waits and one being flushed).
   std::size_t waiting() const;
-  std::uint64_t waiting_bytes() const { return waiting_bytes_; }
-  // Whether a waiting file is to replace the host path.
+  // The group that waits: its files and bytes.
+  std::size_t grouped() const;
+  std::uint64_t grouped_bytes() const { return grouped_bytes_; }
+  // Whether a file complete and not yet in place is to replace the host path.
   bool waits_for(const std::string& target) const;
 
-  // Puts every waiting file in place, in the order they were finished: flushed to the disk,
-  // then renamed over its target (a link at the target is replaced, never written through).
-  // Returns those that could not be; their temporary files are removed and their targets
-  // stay as they were.
+  // Puts the group whose flush was under way in place, and starts the flush of the group
+  // that waits behind the caller's back. Returns the files that could not be put in place;
+  // their temporary files are removed and their targets stay as they were.
+  std::vector<Failure> install_behind();
+  // Puts every file that waits in place now, in the order they were finished: flushed to the
+  // disk, then renamed over its target (a link at the target is replaced, never written
+  // through). Returns those that could not be, as above.
   std::vector<Failure> install();
 
  private:
@@ -59,10 +69,17 @@ class Replacements {
     dev_t dev = 0;  // its file system
   };
   void remove(File& f);
+  // After the flush of a group: each file flushed on its own where its file system's flush
+  // failed, then renamed.
+  std::vector<Failure> put_in_place(std::vector<File>& group, const std::vector<dev_t>& devices,
+                                    const std::vector<bool>& flushed);
 
-  std::vector<File> files_;
-  std::uint64_t waiting_bytes_ = 0;
+  std::vector<File> files_;     // being written, then the group that waits
+  std::vector<File> flushing_;  // the group whose flush is under way
+  std::vector<dev_t> flushing_devices_;
+  std::uint64_t grouped_bytes_ = 0;
   unsigned counter_ = 0;
+  std::unique_ptr<Flusher> flusher_;
 };
 
 }  // namespace orba

@@ -24,7 +24,7 @@ void clear_cleanup_file();
 // More files to remove when a signal ends the process, several at once (files written under
 // a temporary name until they replace another). Returns the slot that holds the path, or -1
 // when all kCleanupSlots are taken or the path is longer than a slot holds.
-constexpr int kCleanupSlots = 256;
+constexpr int kCleanupSlots = 512;
 int add_cleanup_file(const char* path);
 void drop_cleanup_file(int slot);
 
