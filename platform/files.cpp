@@ -46,8 +46,7 @@ int open_regular_file(const std::string& host_path, FileKind& found, off_t* size
     errno = found == FileKind::Directory ? EISDIR : EINVAL;
     return -1;
   }
-  // Reads of a regular file wait as reads do.
-  fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+  // O_NONBLOCK stays: it changes nothing for a regular file, whose reads wait as reads do.
   if (size) *size = st.st_size;
   return fd;
 }
