@@ -91,10 +91,11 @@ int run(Engine& e, int argc, const char* const* argv) {
   // the forms are processed, so that no name is looked for twice.
   Text<81> background, foreground;
   bool foreground_found = false;
-  background.set(find_form(e, "BG", argv[3], e.run.Pfilename.ref()));
+  const CurrentNames here;
+  background.set(find_form(e, "BG", argv[3], e.run.Pfilename.ref(), &here));
   if (background.empty()) {
     const std::string tried = e.run.forms_tried;
-    foreground.set(find_form(e, "FG", argv[2], e.run.Pfilename.ref()));
+    foreground.set(find_form(e, "FG", argv[2], e.run.Pfilename.ref(), &here));
     if (foreground.empty()) {
       report_no_form(tried + ", " + e.run.forms_tried);
       return 0;
