@@ -147,6 +147,14 @@ orba::HostPath destination(FileState& f, const std::string& dest) {
   return f.dest_dir->for_replace(std::string_view(dest).substr(cut + 1));
 }
 
+// A read-only file stands at the host path: DOS opens none for writing (a rename would
+// replace it whatever its mode).
+bool read_only_file(const std::string& host_path) {
+  struct stat st;
+  return lstat(host_path.c_str(), &st) == 0 && S_ISREG(st.st_mode) &&
+         (orba::dos_attributes(host_path, st.st_mode) & orba::dosattr::kReadOnly) != 0;
+}
+
 // Whether a search for the destination (normal files and directories) finds it.
 bool destination_found(const std::string& dest) {
   int error = 0;
@@ -255,7 +263,7 @@ void bcopy(Installer& in, const std::string& source, std::string dest, CopyMode 
   fstat(src, &src_st);
 
   // The destination: a new file beside the one it replaces.
-  int dst = target.ok() ? f.waiting.start(target.path) : -1;
+  int dst = target.ok() && !read_only_file(target.path) ? f.waiting.start(target.path) : -1;
   if (dst < 0) {
     ::close(src);
     file_problem(in, "Can't write bcopy destination >" + dest + "<", describe_file_problem(dest));

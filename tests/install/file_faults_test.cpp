@@ -317,6 +317,35 @@ TEST_F(InstallTest, NoCopyLeavesTheDriveThroughLinksOrDotDot) {
   EXPECT_EQ(final_log(r)[0], log_row("Files", "INSTALLED", "2 files copied"));
 }
 
+TEST_F(InstallTest, ADirectoryMadeALinkOutBetweenTwoCommandsIsSeenByTheNextCopy) {
+  // A CLONE that copies nothing looks at the directory too; the next command must find the
+  // directory as it is then, not as the CLONE saw it.
+  orba_test::TempDir outside;
+  source_.write("F.TXT", "new");
+  for (const char* clone : {"CLONE \"\\D\\A.TXT\" \"\\D\\B.TXT\"",    // B is there already
+                            "CLONE \"\\D\\NONE.TXT\" \"\\D\\C.TXT\""}) {  // no source
+    std::filesystem::remove_all(dest_.file("D"));
+    std::filesystem::remove_all(dest_.file("D.OLD"));
+    put(dest_, "D/A.TXT", "a");
+    put(dest_, "D/B.TXT", "b");
+    RunOptions o;
+    o.keys = "x C";
+    // While the PAUSE waits, D becomes a link to a directory outside the drive.
+    const std::string d = dest_.file("D");
+    const std::string out = outside.path();
+    o.before_key = [d, out] {
+      if (std::filesystem::is_symlink(d)) return;
+      std::filesystem::rename(d, d + ".OLD");
+      std::filesystem::create_directory_symlink(out, d);
+    };
+    Outcome r = run(std::string(clone) + "\r\nPAUSE \"\"\r\nCOPY \"\\F.TXT\" \"\\D\\F.TXT\"\r\n", o);
+    EXPECT_EQ(reports(r), (std::vector<Report>{{"Can't write bcopy destination >C:\\D\\F.TXT<",
+                                                "errno : 2, No such file or directory"}}))
+        << clone;
+    EXPECT_EQ(outside.list(), std::vector<std::string>{}) << clone;
+  }
+}
+
 TEST_F(InstallTest, PathsLongerThanTheirLimitsAreRefusedNeverCut) {
   source_.write("S.TXT", "fits");
   // Path B holds 80 characters: C:\ and 77. (A control line is too short for a path A of more
