@@ -288,6 +288,11 @@ TEST_F(Unzip, EmptyAndMissingArchives) {
   EXPECT_NE(r.out.find("none.zip: No such file or directory"), std::string::npos) << r.out;
   r = unzip(src_.path());
   EXPECT_EQ(r.exit_code, 9) << r.out;
+  // A FIFO that no one writes is no archive either: refused at once, not waited on.
+  ASSERT_EQ(mkfifo(src_.file("fifo.zip").c_str(), 0600), 0);
+  r = orba_test::run_program(bin("orba-unzip"), {"-o", src_.file("fifo.zip")}, dest_, {}, "", 10000);
+  EXPECT_EQ(r.exit_code, 9) << r.out;
+  EXPECT_NE(r.out.find("fifo.zip: not a regular file"), std::string::npos) << r.out;
   EXPECT_EQ(listing(dest_), std::vector<std::string>{});
 }
 
