@@ -116,6 +116,26 @@ TEST_F(InstallProgramTest, AFileSizeLimitIsAShortWriteThatLeavesTheOldFileWhole)
   EXPECT_EQ(install_test::files_under(dest_.path()), (Files{{"SUB/", ""}, {"SUB/A.BIG", old}}));
 }
 
+TEST_F(InstallProgramTest, ALowLimitOfOpenFilesStillCopiesEveryFile) {
+  // The copies that wait to be put in place hold a descriptor each: they must not take the
+  // ones the next copies need.
+  source_.write("VOLID", "\"DISK1\"\r\n");
+  source_.write("INSTALL.CTL", "COPYSUBS \"DISK1\" \"Files\"\r\n");
+  Files want = {{"SUB/", ""}};
+  for (int i = 0; i < 60; ++i) {
+    const std::string name = "SUB/F" + std::to_string(100 + i) + ".TXT";
+    put(source_, name, name);
+    want[name] = name;
+  }
+  for (const char* limit : {"--nofile=20", "--nofile=32", "--nofile=48"}) {
+    std::filesystem::remove_all(dest_.file("SUB"));
+    Outcome r = run_program({kPrlimit, limit, "--"}, "C C C");
+    EXPECT_EQ(reports(r), std::vector<Report>{}) << limit;
+    EXPECT_EQ(final_log(r)[0], log_row("Files", "INSTALLED", "60 files copied")) << limit;
+    EXPECT_EQ(install_test::files_under(dest_.path()), want) << limit;
+  }
+}
+
 // A file system of 256 KiB of its own, filled to its last block (skipped where the tests may
 // not mount one).
 class FullDisk {
