@@ -147,6 +147,14 @@ orba::HostPath destination(FileState& f, const std::string& dest) {
   return f.dest_dir->for_replace(std::string_view(dest).substr(cut + 1));
 }
 
+// A read-only file stands at the host path: DOS opens none for writing (a rename would
+// replace it whatever its mode).
+bool read_only_file(const std::string& host_path) {
+  struct stat st;
+  return lstat(host_path.c_str(), &st) == 0 && S_ISREG(st.st_mode) &&
+         (orba::dos_attributes(host_path, st.st_mode) & orba::dosattr::kReadOnly) != 0;
+}
+
 // Whether a search for the destination (normal files and directories) finds it.
 bool destination_found(const std::string& dest) {
   int error = 0;
@@ -186,7 +194,10 @@ std::size_t group_files(FileState& f) {
   if (f.group_files == 0) {
     rlimit lim{};
     const rlim_t open_files = getrlimit(RLIMIT_NOFILE, &lim) == 0 ? lim.rlim_cur : 256;
-    const rlim_t room = open_files > 96 ? (open_files - 64) / 2 : 16;
+    // A dozen stay for the program's own (the standard ones, the terminal, a source, a search).
+    const rlim_t room = open_files > 96 ? (open_files - 64) / 2
+                        : open_files > 14 ? (open_files - 12) / 2
+                                          : 1;
     f.group_files = static_cast<std::size_t>(std::min<rlim_t>(room, kGroupFiles));
   }
   return f.group_files;
@@ -202,6 +213,14 @@ void settle_group(Installer& in) {
     failed.insert(failed.end(), more.begin(), more.end());
   }
   report_failures(in, failed);
+}
+
+// The last open failed for want of descriptors while copies wait, each holding one: they
+// are put in place, so that the open can be tried again.
+bool out_of_descriptors(Installer& in) {
+  if ((errno != EMFILE && errno != ENFILE) || in.files.waiting.waiting() == 0) return false;
+  settle_copies(in);
+  return true;
 }
 
 }  // namespace
@@ -243,6 +262,7 @@ void bcopy(Installer& in, const std::string& source, std::string dest, CopyMode 
       source_file ? orba::HostPath{*source_file} : orba::resolve_existing(source);
   orba::FileKind kind = orba::FileKind::None;
   int src = from.ok() ? orba::open_regular_file(from.path, kind) : -1;
+  if (src < 0 && from.ok() && out_of_descriptors(in)) src = orba::open_regular_file(from.path, kind);
   if (src < 0) {
     if (clone) {
       log_cloned(in, "Source " + source + " absent");
@@ -255,7 +275,9 @@ void bcopy(Installer& in, const std::string& source, std::string dest, CopyMode 
   fstat(src, &src_st);
 
   // The destination: a new file beside the one it replaces.
-  int dst = target.ok() ? f.waiting.start(target.path) : -1;
+  const bool writable = target.ok() && !read_only_file(target.path);
+  int dst = writable ? f.waiting.start(target.path) : -1;
+  if (dst < 0 && writable && out_of_descriptors(in)) dst = f.waiting.start(target.path);
   if (dst < 0) {
     ::close(src);
     file_problem(in, "Can't write bcopy destination >" + dest + "<", describe_file_problem(dest));

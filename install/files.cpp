@@ -41,7 +41,10 @@ Touched touch_existing(const orba::HostPath& p) {
   for (int tries = 0; tries < kNameTries; ++tries) {
     int fd = ::open(p.path.c_str(), O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     if (fd < 0) return {orba::dos_error(errno)};
-    if (!orba::is_regular(fd)) {
+    // DOS opens a directory or a read-only file for reading only, whoever asks.
+    struct stat st;
+    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) ||
+        (orba::dos_attributes(p.path, st.st_mode) & orba::dosattr::kReadOnly)) {
       ::close(fd);
       return {orba::doserr::kAccessDenied};
     }
@@ -120,6 +123,8 @@ void cmd_clone(Installer& in) {
   if (!path_fits(in, f.path_a, kMaxPathA, true) || !path_fits(in, f.path_b, kMaxPathB, false))
     return;
   bcopy(in, f.path_a, f.path_b, CopyMode::Clone);
+  // Also when nothing was cloned: the next command looks at the directory afresh.
+  settle_copies(in);
 }
 
 void cmd_del(Installer& in) {

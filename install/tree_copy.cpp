@@ -39,9 +39,9 @@ void visit_entry(Installer& in, const std::string& dir, const orba::DosEntry& e)
   put_text(in, path, 16, 12, 80);
   const bool directory = (e.attr & orba::dosattr::kDirectory) != 0;
   if (directory && (e.name[0] == '.' || e.name[0] == '@')) return;
-  if (!path_fits(in, directory ? path + "\\" : path, kMaxTreePath, true)) return;
   const std::string dest = on_drive(path, in.options.dest_drive);
   if (directory) {
+    if (!path_fits(in, path + "\\", kMaxTreePath, true)) return;
     ++f.depth;
     make_directory(dest);
     copy_tree(in, path + "\\");
@@ -50,6 +50,8 @@ void visit_entry(Installer& in, const std::string& dir, const orba::DosEntry& e)
   if (f.depth < 1 && !in.options.root_files && !f.child_mode) return;
   if (in.console.key_waiting()) settle_copies(in);
   check_interrupt_key(in);
+  // Only a file that is copied is held to the limit.
+  if (!path_fits(in, path, kMaxTreePath, true)) return;
   bcopy(in, path, dest, CopyMode::Copy, &e.host_path);
 }
 

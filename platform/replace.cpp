@@ -1,5 +1,6 @@
 #include "platform/replace.h"
 
+#include <fcntl.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -11,7 +12,6 @@
 #include <mutex>
 #include <thread>
 
-#include "platform/files.h"
 #include "platform/signals.h"
 
 namespace orba {
@@ -99,24 +99,38 @@ void Replacements::remove(File& f) {
   f.slot = -1;
 }
 
+TempFile create_temp_file(int dirfd, const std::string& dir, std::string_view prefix,
+                          std::string_view suffix, unsigned& counter, mode_t mode) {
+  TempFile t;
+  const std::string pid = std::to_string(getpid());
+  int err = 0;
+  {
+    SignalsHeld held;
+    for (int tries = 0; t.fd < 0 && tries < kNameTries; ++tries) {
+      t.name = std::string(prefix) + pid + "-" + std::to_string(++counter) + std::string(suffix);
+      const std::string path = dirfd == AT_FDCWD ? dir + t.name : t.name;
+      t.fd = ::openat(dirfd, path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
+      err = errno;
+      if (t.fd < 0 && err != EEXIST) break;
+    }
+    if (t.fd >= 0) t.slot = add_cleanup_file((dir + t.name).c_str());
+  }
+  if (t.fd < 0) errno = err;
+  return t;
+}
+
 int Replacements::start(const std::string& target, mode_t mode) {
   const std::string dir = target.substr(0, target.find_last_of('/') + 1);
   // A name beginning with a period is hidden: no DOS search finds the file while it is written.
-  std::string temp;
-  int fd = -1;
-  for (int tries = 0; fd < 0 && tries < kNameTries; ++tries) {
-    temp = dir + ".orba-" + std::to_string(getpid()) + "-" + std::to_string(++counter_) + ".tmp";
-    fd = create_new_file(temp, mode);
-    if (fd < 0 && errno != EEXIST) break;
-  }
-  if (fd < 0) return -1;
+  TempFile t = create_temp_file(AT_FDCWD, dir, ".orba-", ".tmp", counter_, mode);
+  if (t.fd < 0) return -1;
   File f;
-  f.fd = fd;
-  f.temp = temp;
+  f.fd = t.fd;
+  f.temp = dir + t.name;
   f.target = target;
-  f.slot = add_cleanup_file(temp.c_str());
+  f.slot = t.slot;
   files_.push_back(std::move(f));
-  return fd;
+  return t.fd;
 }
 
 void Replacements::discard(int fd) {

@@ -13,9 +13,24 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace orba {
+
+// A new file of our own under a hidden name not yet taken in a directory (the prefix, this
+// process's id, a number from counter, the suffix), never opened through a link, which a
+// signal removes (signals.h) until drop_cleanup_file(slot). It is made and registered with the
+// signals held, so that none can come in between and leave it behind.
+struct TempFile {
+  int fd = -1;       // -1 with errno when none could be made
+  std::string name;  // in the directory
+  int slot = -1;     // in the signal handler's list (-1: the list is full)
+};
+// dirfd: the directory open, or AT_FDCWD for the directory named by dir; dir: its absolute
+// host path, ending in '/'.
+TempFile create_temp_file(int dirfd, const std::string& dir, std::string_view prefix,
+                          std::string_view suffix, unsigned& counter, mode_t mode = 0666);
 
 class Flusher;
 

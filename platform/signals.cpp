@@ -42,41 +42,36 @@ void on_signal(int sig) {
   _exit(128 + sig);
 }
 
-// Blocks the handled signals while the state changes, so a handler never sees half of it.
-class Blocked {
- public:
-  Blocked() {
-    sigset_t set;
-    sigemptyset(&set);
-    for (int s : kSignals) sigaddset(&set, s);
-    sigprocmask(SIG_BLOCK, &set, &old_);
-    install();
+void install_handlers() {
+  if (state.installed) return;
+  state.installed = true;
+  struct sigaction sa {};
+  sa.sa_handler = on_signal;
+  sigfillset(&sa.sa_mask);
+  for (int s : kSignals) {
+    struct sigaction old {};
+    sigaction(s, &sa, &old);
+    // Only a signal at its default action is taken over: one ignored by who started us
+    // (nohup) stays ignored, and one with a handler of the process that runs us in-process
+    // (a fuzzer's SIGALRM watchdog) keeps it. The signals are held meanwhile.
+    if ((old.sa_flags & SA_SIGINFO) != 0 || old.sa_handler != SIG_DFL) sigaction(s, &old, nullptr);
   }
-  ~Blocked() { sigprocmask(SIG_SETMASK, &old_, nullptr); }
-
- private:
-  static void install() {
-    if (state.installed) return;
-    state.installed = true;
-    struct sigaction sa {};
-    sa.sa_handler = on_signal;
-    sigfillset(&sa.sa_mask);
-    for (int s : kSignals) {
-      struct sigaction old {};
-      sigaction(s, &sa, &old);
-      // Only a signal at its default action is taken over: one ignored by who started us
-      // (nohup) stays ignored, and one with a handler of the process that runs us in-process
-      // (a fuzzer's SIGALRM watchdog) keeps it. The signals are blocked meanwhile.
-      if ((old.sa_flags & SA_SIGINFO) != 0 || old.sa_handler != SIG_DFL) sigaction(s, &old, nullptr);
-    }
-  }
-  sigset_t old_;
-};
+}
 
 }  // namespace
 
+SignalsHeld::SignalsHeld() {
+  sigset_t set;
+  sigemptyset(&set);
+  for (int s : kSignals) sigaddset(&set, s);
+  sigprocmask(SIG_BLOCK, &set, &old_);
+  install_handlers();
+}
+
+SignalsHeld::~SignalsHeld() { sigprocmask(SIG_SETMASK, &old_, nullptr); }
+
 void set_terminal_restore(int fd, const termios& saved, const char* reset, std::size_t n) {
-  Blocked b;
+  SignalsHeld held;
   state.tty_fd = fd;
   state.tty_modes = saved;
   state.reset_len = n <= sizeof state.reset ? n : 0;  // never a cut escape sequence
@@ -84,7 +79,7 @@ void set_terminal_restore(int fd, const termios& saved, const char* reset, std::
 }
 
 void clear_terminal_restore() {
-  Blocked b;
+  SignalsHeld held;
   state.tty_fd = -1;
   state.reset_len = 0;
 }
@@ -111,7 +106,7 @@ bool absolute_path(const char* path, char (&full)[sizeof state.cleanup]) {
 bool register_cleanup_file(const char* path) {
   char full[sizeof state.cleanup];
   bool fits = absolute_path(path, full);
-  Blocked b;
+  SignalsHeld held;
   if (fits)
     std::memcpy(state.cleanup, full, std::strlen(full) + 1);
   else
@@ -122,7 +117,7 @@ bool register_cleanup_file(const char* path) {
 int add_cleanup_file(const char* path) {
   char full[sizeof state.cleanup];
   if (!absolute_path(path, full)) return -1;
-  Blocked b;
+  SignalsHeld held;
   for (int slot = 0; slot < kCleanupSlots; ++slot) {
     if (state.more[slot][0] != 0) continue;
     std::memcpy(state.more[slot], full, std::strlen(full) + 1);
@@ -133,12 +128,12 @@ int add_cleanup_file(const char* path) {
 
 void drop_cleanup_file(int slot) {
   if (slot < 0 || slot >= kCleanupSlots) return;
-  Blocked b;
+  SignalsHeld held;
   state.more[slot][0] = 0;
 }
 
 void clear_cleanup_file() {
-  Blocked b;
+  SignalsHeld held;
   state.cleanup[0] = 0;
 }
 

@@ -5,6 +5,7 @@
 // handlers are installed (ignored under nohup, or handled by a program that runs ours
 // in-process) is left as it is.
 #pragma once
+#include <signal.h>
 #include <termios.h>
 
 #include <cstddef>
@@ -27,5 +28,18 @@ void clear_cleanup_file();
 constexpr int kCleanupSlots = 512;
 int add_cleanup_file(const char* path);
 void drop_cleanup_file(int slot);
+
+// While one lives, the handlers are installed and the signals they take wait: a file made and
+// registered meanwhile is registered before any of them can end the process.
+class SignalsHeld {
+ public:
+  SignalsHeld();
+  ~SignalsHeld();
+  SignalsHeld(const SignalsHeld&) = delete;
+  SignalsHeld& operator=(const SignalsHeld&) = delete;
+
+ private:
+  sigset_t old_;
+};
 
 }  // namespace orba

@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "platform/replace.h"
 #include "platform/signals.h"
 #include "unzip/exit_codes.h"
 #include "unzip/names.h"
@@ -138,20 +139,17 @@ int extract_file(Unzip& u, const Entry& e) {
   const int dir = open_dir(u, parent);
   if (dir < 0) return directory_failed(u, e, errno);
   // A name of our own, new, in the same directory: the rename then replaces the old file whole.
-  std::string temp;
-  int fd = -1;
-  for (int tries = 0; fd < 0 && tries < 100; ++tries) {
-    temp = ".orba-unzip-" + std::to_string(getpid()) + "-" + std::to_string(++u.temp_count);
-    fd = openat(dir, temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, e.mode);
-    if (fd < 0 && errno != EEXIST) break;
-  }
-  if (fd < 0) {
+  // A signal removes it by its absolute path until then.
+  const orba::TempFile t = orba::create_temp_file(
+      dir, u.dest_path + "/" + (parent.empty() ? "" : parent + "/"), ".orba-unzip-", "",
+      u.temp_count, e.mode);
+  if (t.fd < 0) {
     const int err = errno;
     return entry_failed(u, e, code_for_errno(err),
                         "cannot create a file: " + std::string(std::strerror(err)));
   }
-  orba::register_cleanup_file(
-      (u.dest_path + "/" + (parent.empty() ? "" : parent + "/") + temp).c_str());
+  const int fd = t.fd;
+  const std::string& temp = t.name;
 
   std::string why;
   int c = copy_data(u, e, fd, why);
@@ -168,7 +166,7 @@ int extract_file(Unzip& u, const Entry& e) {
     c = code_for_errno(errno);
   }
   if (c != code::kDone) unlinkat(dir, temp.c_str(), 0);
-  orba::clear_cleanup_file();
+  orba::drop_cleanup_file(t.slot);
   if (c != code::kDone) return entry_failed(u, e, c, why);
   u.files += 1;
   u.bytes += e.size;

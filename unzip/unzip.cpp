@@ -11,6 +11,7 @@
 #include <new>
 
 #include "platform/dos_fs.h"
+#include "platform/files.h"
 #include "unzip/exit_codes.h"
 
 namespace orba_unzip {
@@ -19,11 +20,16 @@ namespace {
 
 // The archive argument: a DOS path (drive letters mapped by ORBA_DRIVE_X, names found without
 // regard to case), else a path of this system as it stands.
+// Only a regular file is opened: a FIFO or a device is never waited on.
 int open_archive_argument(const char* arg, std::string& message) {
   const orba::HostPath p = orba::resolve_existing(arg);
   const std::string path = p.ok() ? p.path : std::string(arg);
-  const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) message = std::strerror(errno);
+  orba::FileKind kind;
+  const int fd = orba::open_regular_file(path, kind);
+  if (fd < 0)
+    message = kind == orba::FileKind::Directory ? "a directory, not an archive"
+              : kind == orba::FileKind::Other   ? "not a regular file"
+                                                : std::strerror(errno);
   return fd;
 }
 

@@ -116,7 +116,6 @@ const char* find_form(Engine& e, const char* kind, const char* argument, TextRef
   const char* ext = e.profile.ready_ext;
   char* test = e.run.Testfilename.d;
   const std::size_t cap = decltype(e.run.Testfilename)::capacity;
-  e.run.forms_tried.clear();
   std::optional<CurrentNames> read_now;
   const CurrentNames& here = names ? *names : read_now.emplace();
   if (digits_only(argument)) {

@@ -25,8 +25,9 @@ class CurrentNames {
 };
 
 // Resolves a form argument into result (empty when no candidate exists), noting the names
-// it tries in forms_tried; names: the current directory's, when read already. Ends the run
-// with code 0 when a name without a period finds no file, after the line of report_no_form.
+// it tries in forms_tried behind those noted before; names: the current directory's, when
+// read already. Ends the run with code 0 when a name without a period finds no file, after
+// the line of report_no_form.
 const char* find_form(Engine& e, const char* kind, const char* argument, TextRef result,
                       const CurrentNames* names = nullptr);
 // Processes one form and ends its last page.

@@ -116,6 +116,26 @@ TEST_F(InstallProgramTest, AFileSizeLimitIsAShortWriteThatLeavesTheOldFileWhole)
   EXPECT_EQ(install_test::files_under(dest_.path()), (Files{{"SUB/", ""}, {"SUB/A.BIG", old}}));
 }
 
+TEST_F(InstallProgramTest, ALowLimitOfOpenFilesStillCopiesEveryFile) {
+  // The copies that wait to be put in place hold a descriptor each: they must not take the
+  // ones the next copies need.
+  source_.write("VOLID", "\"DISK1\"\r\n");
+  source_.write("INSTALL.CTL", "COPYSUBS \"DISK1\" \"Files\"\r\n");
+  Files want = {{"SUB/", ""}};
+  for (int i = 0; i < 60; ++i) {
+    const std::string name = "SUB/F" + std::to_string(100 + i) + ".TXT";
+    put(source_, name, name);
+    want[name] = name;
+  }
+  for (const char* limit : {"--nofile=20", "--nofile=32", "--nofile=48"}) {
+    std::filesystem::remove_all(dest_.file("SUB"));
+    Outcome r = run_program({kPrlimit, limit, "--"}, "C C C");
+    EXPECT_EQ(reports(r), std::vector<Report>{}) << limit;
+    EXPECT_EQ(final_log(r)[0], log_row("Files", "INSTALLED", "60 files copied")) << limit;
+    EXPECT_EQ(install_test::files_under(dest_.path()), want) << limit;
+  }
+}
+
 // A file system of 256 KiB of its own, filled to its last block (skipped where the tests may
 // not mount one).
 class FullDisk {
@@ -315,6 +335,35 @@ TEST_F(InstallTest, NoCopyLeavesTheDriveThroughLinksOrDotDot) {
   EXPECT_EQ(install_test::files_under(outside.path()),
             (Files{{"DIR/", ""}, {"DIR/F.TXT", "outside directory"}, {"SECRET", "outside"}}));
   EXPECT_EQ(final_log(r)[0], log_row("Files", "INSTALLED", "2 files copied"));
+}
+
+TEST_F(InstallTest, ADirectoryMadeALinkOutBetweenTwoCommandsIsSeenByTheNextCopy) {
+  // A CLONE that copies nothing looks at the directory too; the next command must find the
+  // directory as it is then, not as the CLONE saw it.
+  orba_test::TempDir outside;
+  source_.write("F.TXT", "new");
+  for (const char* clone : {"CLONE \"\\D\\A.TXT\" \"\\D\\B.TXT\"",    // B is there already
+                            "CLONE \"\\D\\NONE.TXT\" \"\\D\\C.TXT\""}) {  // no source
+    std::filesystem::remove_all(dest_.file("D"));
+    std::filesystem::remove_all(dest_.file("D.OLD"));
+    put(dest_, "D/A.TXT", "a");
+    put(dest_, "D/B.TXT", "b");
+    RunOptions o;
+    o.keys = "x C";
+    // While the PAUSE waits, D becomes a link to a directory outside the drive.
+    const std::string d = dest_.file("D");
+    const std::string out = outside.path();
+    o.before_key = [d, out] {
+      if (std::filesystem::is_symlink(d)) return;
+      std::filesystem::rename(d, d + ".OLD");
+      std::filesystem::create_directory_symlink(out, d);
+    };
+    Outcome r = run(std::string(clone) + "\r\nPAUSE \"\"\r\nCOPY \"\\F.TXT\" \"\\D\\F.TXT\"\r\n", o);
+    EXPECT_EQ(reports(r), (std::vector<Report>{{"Can't write bcopy destination >C:\\D\\F.TXT<",
+                                                "errno : 2, No such file or directory"}}))
+        << clone;
+    EXPECT_EQ(outside.list(), std::vector<std::string>{}) << clone;
+  }
 }
 
 TEST_F(InstallTest, PathsLongerThanTheirLimitsAreRefusedNeverCut) {

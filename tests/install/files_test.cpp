@@ -65,6 +65,33 @@ TEST_F(InstallTest, CopySubsMirrorsTheDisketteTreeAndItsRootFilesOnlyWithR) {
   }
 }
 
+TEST_F(InstallTest, ARootFileWithALongNameIsPassedOverWithoutRAndRefusedWithIt) {
+  // Only a file that is copied is held to the limit of a tree path.
+  source_.write("VOLID", "\"DISK1\"\r\n");
+  source_.write("INSTALL.CTL", kCopySubs);
+  const std::string name = std::string(80, 'L') + ".TXT";
+  source_.write(name, "long");
+  put(source_, "SUB/A.TXT", "a");
+  struct Case {
+    std::vector<std::string> words;
+    std::vector<std::pair<std::string, std::string>> reports;
+    const char* count;
+  } cases[] = {{{}, {}, "One file copied"},
+               {{"A", "C", "/R"},
+                {{("Can't read bcopy source >A:\\" + name + "<").substr(0, 78),
+                  "errno : 36, File name too long"}},
+                "3 files copied"}};
+  for (const Case& c : cases) {
+    RunOptions o;
+    o.words = c.words;
+    o.keys = "C";
+    Outcome r = run_as_it_is(o);
+    EXPECT_EQ(install_test::reports(r), c.reports) << c.count;
+    EXPECT_EQ(final_log(r)[0], log_row("Product files", "INSTALLED", c.count));
+    EXPECT_FALSE(dest_.exists(name));
+  }
+}
+
 TEST_F(InstallTest, TreeCopiesCountTheFilesTheyCopied) {
   struct Case {
     std::vector<std::string> files;
@@ -249,6 +276,34 @@ TEST_F(InstallTest, ACopyKeepsTheSourceTimeButNoneOfItsAttributes) {
   EXPECT_EQ(dest_.read("SEEN.TXT"), "hidden");
 }
 
+TEST_F(InstallTest, AReadOnlyDestinationIsNotWrittenAndTheCopyGoesOnWithTheNextFile) {
+  // DOS opens no read-only file for writing: the report names the attribute that keeps it.
+  source_.write("VOLID", "\"DISK1\"\r\n");
+  source_.write("NEW.TXT", "new");
+  put(source_, "SUB/RO.TXT", "new ro");
+  put(source_, "SUB/W.TXT", "new w");
+  dest_.write("RO.TXT", "old");
+  put(dest_, "SUB/RO.TXT", "old ro");
+  put(dest_, "SUB/W.TXT", "old w");
+  dest_.write("W.TXT", "old w");
+  for (const char* f : {"RO.TXT", "SUB/RO.TXT"}) chmod(dest_.file(f).c_str(), 0444);
+  RunOptions o;
+  o.keys = "C C";
+  Outcome r = run("COPY \"\\NEW.TXT\" \"\\RO.TXT\"\r\nCOPY \"\\NEW.TXT\" \"\\W.TXT\"\r\n" + kCopySubs, o);
+  const std::string attributes = "FILE attributes: \"READ ONLY\" \"ARCHIVE\"";
+  EXPECT_EQ(install_test::reports(r),
+            (std::vector<std::pair<std::string, std::string>>{
+                {"Can't write bcopy destination >C:\\RO.TXT<", attributes},
+                {"Can't write bcopy destination >C:\\SUB\\RO.TXT<", attributes}}));
+  EXPECT_EQ(install_test::files_under(dest_.path()),
+            (Files{{"RO.TXT", "old"}, {"SUB/", ""}, {"SUB/RO.TXT", "old ro"}, {"SUB/W.TXT", "new w"},
+                   {"W.TXT", "new"}}));
+  struct stat st;
+  ASSERT_EQ(stat(dest_.file("RO.TXT").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0444u);
+  EXPECT_EQ(final_log(r)[0], log_row("Product files", "INSTALLED", "One file copied"));
+}
+
 TEST_F(InstallTest, CloneCopiesOnTheDestinationOnlyOntoANewName) {
   dest_.write("A.TXT", "a");
   dest_.write("B.TXT", "b");
@@ -324,6 +379,13 @@ TEST_F(InstallTest, TouchFileReportsWhatKeepsItFromTheMarker) {
   close(fd);
   EXPECT_EQ(first_report(r), std::make_pair(marker + "Sharing violation", std::string()));
   EXPECT_EQ(install_test::mtime_ns(dest_.file("ORBA.PRG/UPDATE")), 1000000000LL * 1000000000LL);
+  // Read-only: DOS opens it for reading only, whoever runs the installer.
+  chmod(dest_.file("ORBA.PRG/UPDATE").c_str(), 0444);
+  r = run("TOUCH_FILE\r\n", o);
+  EXPECT_EQ(first_report(r), std::make_pair(marker + "Access denied",
+                                            std::string("FILE attributes: \"READ ONLY\" \"ARCHIVE\"")));
+  EXPECT_EQ(install_test::mtime_ns(dest_.file("ORBA.PRG/UPDATE")), 1000000000LL * 1000000000LL);
+  EXPECT_EQ(dest_.read("ORBA.PRG/UPDATE"), "held");
 }
 
 std::string real(const std::string& path) {

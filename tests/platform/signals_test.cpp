@@ -5,6 +5,9 @@
 #include <unistd.h>
 
 #include <csignal>
+#include <string>
+
+#include "platform/replace.h"
 
 #include "tests/support/run.h"
 
@@ -56,6 +59,35 @@ TEST(SignalHandlers, RemoveEveryFileStillRegistered) {
   ASSERT_TRUE(WIFEXITED(status));
   EXPECT_EQ(WEXITSTATUS(status), 128 + SIGTERM);
   EXPECT_EQ(dir.list(), std::vector<std::string>{"kept"});
+}
+
+// A signal that comes while a file to replace another is being started, at any moment, leaves
+// no file behind: the file is made and registered for removal as one step.
+TEST(SignalHandlers, NoFileIsLeftByASignalWhileOneIsStarted) {
+  orba_test::TempDir dir;
+  const std::string target = dir.file("TARGET");
+  int left = 0;
+  for (int round = 0; round < 80; ++round) {
+    const pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+      orba::Replacements files;
+      for (;;) {
+        const int fd = files.start(target);
+        if (fd >= 0) files.discard(fd);
+      }
+    }
+    usleep(static_cast<useconds_t>(2000 + (round * 397) % 2500));
+    kill(pid, SIGTERM);
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 128 + SIGTERM) << status;
+    for (const std::string& name : dir.list()) {
+      ++left;
+      unlink(dir.file(name).c_str());
+    }
+  }
+  EXPECT_EQ(left, 0) << "files left behind by 80 signals";
 }
 
 }  // namespace

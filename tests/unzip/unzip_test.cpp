@@ -5,6 +5,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <csignal>
+
 #include <cstdint>
 #include <filesystem>
 #include <string>
@@ -286,6 +288,11 @@ TEST_F(Unzip, EmptyAndMissingArchives) {
   EXPECT_NE(r.out.find("none.zip: No such file or directory"), std::string::npos) << r.out;
   r = unzip(src_.path());
   EXPECT_EQ(r.exit_code, 9) << r.out;
+  // A FIFO that no one writes is no archive either: refused at once, not waited on.
+  ASSERT_EQ(mkfifo(src_.file("fifo.zip").c_str(), 0600), 0);
+  r = orba_test::run_program(bin("orba-unzip"), {"-o", src_.file("fifo.zip")}, dest_, {}, "", 10000);
+  EXPECT_EQ(r.exit_code, 9) << r.out;
+  EXPECT_NE(r.out.find("fifo.zip: not a regular file"), std::string::npos) << r.out;
   EXPECT_EQ(listing(dest_), std::vector<std::string>{});
 }
 
@@ -393,6 +400,27 @@ TEST_F(Unzip, ArchiveNamedByADosPath) {
   EXPECT_EQ(read_file(dest("x.txt")), "x\n");
   EXPECT_EQ(unzip("A:\\OTHER.ZIP", drive).exit_code, 9);
   EXPECT_EQ(unzip("B:\\DATA.ZIP", drive).exit_code, 9);
+}
+
+// A signal at any moment of an extraction leaves no temporary file: each is made and
+// registered for removal as one step.
+TEST_F(Unzip, ASignalAtAnyMomentLeavesNoTemporaryFile) {
+  for (int i = 0; i < 1500; ++i) source("d/f" + std::to_string(i) + ".txt", "entry " + std::to_string(i));
+  zip({"-r", "d"});
+  int left = 0, stopped = 0;
+  for (int round = 0; round < 50; ++round) {
+    fs::remove_all(dest_);
+    fs::create_directory(dest_);
+    const int pid = orba_test::start_program(bin("orba-unzip"), {"-o", src_.file("a.zip")}, dest_);
+    usleep(static_cast<useconds_t>(5000 + (round * 7919) % 60000));
+    kill(pid, SIGTERM);
+    const int status = orba_test::wait_program(pid);
+    if (status == 128 + SIGTERM) ++stopped;
+    for (const std::string& n : listing(dest_))
+      if (n.find(".orba-unzip") != std::string::npos) ++left;
+  }
+  EXPECT_GT(stopped, 0) << "no extraction was stopped by the signal";
+  EXPECT_EQ(left, 0) << "temporary files left by " << stopped << " stopped extractions";
 }
 
 TEST_F(Unzip, WrongArguments) {
