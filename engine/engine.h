@@ -33,7 +33,7 @@ struct RunState {
   std::uint16_t page_start_hpos = 0;
   std::unique_ptr<orba::OutputStream> outdev;
   bool stdout_closed = false;  // standard output was closed when the process started
-  std::string forms_tried;  // the names find_form tried last, for the no-form line
+  std::string forms_tried;  // the names find_form tried, for the no-form line
   bool ending = false;  // end_run has begun: a failure now cannot start another end
 };
 

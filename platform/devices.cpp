@@ -222,7 +222,7 @@ std::unique_ptr<OutputStream> open_output(std::string_view dos_name, std::string
     if (!stream) why += " (" + var + ")";
     return stream;
   }
-  HostPath p = resolve_for_create(dos_name);
+  HostPath p = resolve_for_own_file(dos_name);
   if (!p.ok()) {
     why = std::strerror(host_error(p));
     return nullptr;

@@ -164,6 +164,7 @@ enum class Use {
   Existing,  // a file or directory that is there
   Create,    // a file to create or open for writing
   Replace,   // a name whose entry is replaced whole by a rename, never opened
+  Own,       // a file opened without following a link at its name
 };
 
 // The '..' rule holds for names only; a link may still lead out of the drive. Checked on the
@@ -174,7 +175,7 @@ HostPath within_root(const std::string& root, std::string path, Use use) {
     const std::string dir = real_path(path.substr(0, path.find_last_of('/') + 1));
     if (dir.empty() || !components_below(root, dir, parts)) return fail(doserr::kPathNotFound);
     // A link at the name is never opened by a creator; one that leads out is refused here.
-    // A rename replaces the link itself, wherever it leads.
+    // A rename replaces the link itself, and an own file's open refuses it, wherever it leads.
     const std::string target = use == Use::Create ? real_path(path) : std::string();
     if (!target.empty() && !components_below(root, target, parts))
       return fail(doserr::kPathNotFound);
@@ -205,7 +206,8 @@ HostPath last_entry(const std::string& root, const std::string& dir, std::string
   std::string p = join(dir, {found});
   if (use != Use::Existing) {
     struct stat st;
-    if (stat(p.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) return fail(doserr::kAccessDenied);
+    if (stat(p.c_str(), &st) == 0 && S_ISDIR(st.st_mode))
+      return HostPath{{}, doserr::kAccessDenied, use == Use::Own ? EISDIR : 0};
   }
   return found_path(root, std::move(p), use);
 }
@@ -344,6 +346,10 @@ HostPath resolve_existing(std::string_view dos_path) {
 
 HostPath resolve_for_create(std::string_view dos_path) {
   return resolve(dos_path, Use::Create);
+}
+
+HostPath resolve_for_own_file(std::string_view dos_path) {
+  return resolve(dos_path, Use::Own);
 }
 
 HostPath resolve_for_replace(std::string_view dos_path) {

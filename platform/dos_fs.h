@@ -36,6 +36,10 @@ HostPath resolve_existing(std::string_view dos_path);
 // and so does a name with a character DOS refuses (a control character, | < > ").
 // The caller opens the path without following a link at its end (files.h).
 HostPath resolve_for_create(std::string_view dos_path);
+// Where a file of the program's own goes, which the caller creates or appends to without
+// following a link at its name (files.h): as resolve_for_create, but a link at the name is
+// left to that open, wherever it leads. A directory at the name gives 5 with the reason EISDIR.
+HostPath resolve_for_own_file(std::string_view dos_path);
 // The same for a name whose entry the caller replaces with a rename and never opens: a
 // symbolic link at the name may lead anywhere (the rename replaces the link itself); the
 // directory it stands in must still lie inside the drive.

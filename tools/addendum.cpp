@@ -13,13 +13,19 @@ namespace {
   throw std::invalid_argument(std::string("addendum description: ") + why + ": " + line);
 }
 
+// A whole decimal number from lo to hi; anything else is refused, never read as another value.
+long number(const std::string& word, long lo, long hi, const std::string& line, const char* why) {
+  char* end = nullptr;
+  const long v = std::strtol(word.c_str(), &end, 10);
+  if (word.empty() || *end || v < lo || v > hi) bad(line, why);
+  return v;
+}
+
 std::int16_t mark(const std::string& word, const std::string& line) {
   if (word == "B" || word == "E") return -1;
   if (word == ".") return 0;
-  char* end = nullptr;
-  long v = std::strtol(word.c_str(), &end, 10);
-  if (word.empty() || *end) bad(line, "a mark is B, E, '.' or a number");
-  return static_cast<std::int16_t>(v);
+  return static_cast<std::int16_t>(
+      number(word, -32768, 32767, line, "a mark is B, E, '.' or a number from -32768 to 32767"));
 }
 
 void word16(std::string& out, std::int16_t v) {
@@ -97,7 +103,9 @@ std::string addendum_bytes(std::string_view description) {
       if (bar == std::string::npos) bad(line, "a record needs '|' before its text");
       std::string end_word, flags_word;
       if (!(words >> end_word >> flags_word)) bad(line, "a record needs two marks and flags");
-      const int flags = std::atoi(flags_word.c_str());
+      if (std::string more; words >> more) bad(line, "a record has two marks and flags before '|'");
+      const int flags =
+          static_cast<int>(number(flags_word, 0, 255, line, "flags are a number from 0 to 255"));
       const std::string text = unescape(std::string_view(line).substr(bar + 1), line);
       if (text.find('\0') != std::string::npos) bad(line, "a text holds no NUL");
       out += '\0';

@@ -121,7 +121,6 @@ const char* find_form(Engine& e, const char* kind, const char* argument, TextRef
   const char* ext = e.profile.ready_ext;
   char* test = e.run.Testfilename.d;
   const std::size_t cap = decltype(e.run.Testfilename)::capacity;
-  e.run.forms_tried.clear();
   const CurrentNames here;
   if (digits_only(argument)) {
     int n = static_cast<std::int16_t>(std::atol(argument) & 0xFFFF);

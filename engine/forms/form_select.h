@@ -9,8 +9,8 @@ namespace kerv {
 struct Engine;
 
 // Resolves a form argument into result (empty when no candidate exists), noting the names
-// it tries in forms_tried. Ends the run with code 0 when a name without a period finds no
-// file, after the line of report_no_form.
+// it tries in forms_tried behind those noted before. Ends the run with code 0 when a name
+// without a period finds no file, after the line of report_no_form.
 const char* find_form(Engine& e, const char* kind, const char* argument, TextRef result);
 // Processes one form and ends its last page.
 void process_form(Engine& e, const char* kind, const char* name);

@@ -226,10 +226,13 @@ namespace {
 // At the end of a form, whether LineBuffer holds nothing but the font codes that a page break
 // sent again, to be left for the next page's first line rather than stored. A form that ends
 // right after its own page break leaves no page of those codes alone; an addendum sends them
-// when its last page holds lines, which its pagination moved there.
+// when its last page holds lines, which its pagination moved there, or a continued header.
 bool codes_wait_for_next_page(Engine& e, std::int16_t first_page) {
   if (!e.line.only_page_codes || !e.WrapBuffer().empty()) return false;
-  if (e.forms.form_kind == 1) return !page_holds_line(e);
+  if (e.forms.form_kind == 1) {
+    const PageEntry& page = e.pages.PagePointers[e.pages.page_count];
+    return page.header_top == page.header_bottom && !page_holds_line(e);
+  }
   return e.pages.page_count != first_page;
 }
 

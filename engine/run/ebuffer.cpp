@@ -227,7 +227,8 @@ bool ebuffer_open_spill(Engine& e) {
     // A name is never cut into another one.
     if (name.size() >= decltype(e.run.BufferFileName)::capacity)
       return spill_open_failed(s, ENAMETOOLONG);
-    orba::HostPath host = orba::resolve_for_create(name);
+    // A link at the name is passed over below, wherever it leads.
+    orba::HostPath host = orba::resolve_for_own_file(name);
     if (!host.ok()) return spill_open_failed(s, orba::host_error(host));
     fd = take_spill(host.path);
     if (fd == -2) return spill_open_failed(s, errno);

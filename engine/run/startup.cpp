@@ -88,15 +88,16 @@ int run(Engine& e, int argc, const char* const* argv) {
   e.printer.h_abs_shift = e.backend.h_abs_shift(e.run.argv5.d);
 
   // Pre-check: nothing to print when neither form exists. What it finds is used again when
-  // the forms are processed, so that no name is looked for twice.
+  // the forms are processed, so that no name is looked for twice. The no-form line names
+  // every name it tried, the background's first.
   Text<81> background, foreground;
   bool foreground_found = false;
+  e.run.forms_tried.clear();
   background.set(find_form(e, "BG", argv[3], e.run.Pfilename.ref()));
   if (background.empty()) {
-    const std::string tried = e.run.forms_tried;
     foreground.set(find_form(e, "FG", argv[2], e.run.Pfilename.ref()));
     if (foreground.empty()) {
-      report_no_form(tried + ", " + e.run.forms_tried);
+      report_no_form(e.run.forms_tried);
       return 0;
     }
     foreground_found = true;
@@ -119,6 +120,7 @@ int run(Engine& e, int argc, const char* const* argv) {
   e.run.page_start_vpos = e.line.vpos;
   e.run.page_start_hpos = e.line.hpos;
   if (foreground_found) e.run.Pfilename.set(foreground.d);
+  e.run.forms_tried.clear();
   process_form(e, "FG",
                foreground_found ? e.run.Pfilename.d
                                 : find_form(e, "FG", argv[2], e.run.Pfilename.ref()));

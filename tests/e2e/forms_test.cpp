@@ -183,7 +183,7 @@ TEST(Outdev, AnOpeningFailureNamesTheReason) {
       {"LPT1", {{"ORBA_LPT1", "/nonexistent/printer"}},
        "Can't open >LPT1< as Outdev: No such file or directory (ORBA_LPT1)."},
       {"nodir/out.prn", {}, "Can't open >nodir/out.prn< as Outdev: No such file or directory."},
-      {"SUB", {}, "Can't open >SUB< as Outdev: Permission denied."},
+      {"SUB", {}, "Can't open >SUB< as Outdev: Is a directory."},
   };
   for (const auto& c : cases) {
     TempDir dir;

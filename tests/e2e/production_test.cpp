@@ -151,7 +151,7 @@ TEST(Faults, EachIsReportedWithExit255AndLeavesNoSpillFile) {
   for (int i = 0; i < 20000; ++i) big += "a line that fills the disk " + std::to_string(i) + "\r\n";
   const Fault faults[] = {
       {"spill file cannot be created", {}, {"JOB.STR", "1", "0", "OUT"}, {},
-       "Can't open ebuffer disk file >JOB.ST$<: Permission denied."},
+       "Can't open ebuffer disk file >JOB.ST$<: Is a directory."},
       {"spill file cannot be written", {"prlimit", "--fsize=100000"}, {"nul", "2", "0", "NUL"},
        {{"EBUFRAM", "0"}}, "Can't write ebuffer disk file."},
       {"Outdev fills up", {"prlimit", "--fsize=100000"}, {"nul", "2", "0", "OUT"}, {},

@@ -92,27 +92,32 @@ TEST(PlantedLinks, NeverLeadTheRunToTheFileTheyPointTo) {
       {"Outdev", "JOB.STR", "OUT", {"OUT"}, nullptr, 255,
        "Can't open >OUT< as Outdev: Too many levels of symbolic links.\n"},
   };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.what);
-    Secret secret;
-    SharedDir shared;
-    for (const std::string& name : c.links) shared.plant_link(secret.path, name);
-    if (c.hard_link) {
-      ASSERT_EQ(link(secret.path.c_str(), shared.dir.file(c.hard_link).c_str()), 0);
+  // The same inside a mapped drive, where the links lead out of it: a link at a name KERV
+  // creates a file under is never followed, wherever it leads.
+  for (const Case& c : cases)
+    for (const bool drive : {false, true}) {
+      SCOPED_TRACE(std::string(c.what) + (drive ? ", in drive C" : ""));
+      Secret secret;
+      SharedDir shared;
+      for (const std::string& name : c.links) shared.plant_link(secret.path, name);
+      if (c.hard_link) {
+        ASSERT_EQ(link(secret.path.c_str(), shared.dir.file(c.hard_link).c_str()), 0);
+      }
+      orba_test::Env env = {{"EBUFRAM", "0"}};
+      if (drive) env.push_back({"ORBA_DRIVE_C", shared.dir.path()});
+      auto r =
+          run_program(bin("kerv-8ii"), {c.strings, "1", "0", c.outdev}, shared.dir.path(), env);
+      EXPECT_EQ(r.exit_code, c.code) << r.err;
+      EXPECT_EQ(r.err, c.message);
+      EXPECT_EQ(secret.content(), "root only\n");
+      for (const std::string& name : c.links)
+        EXPECT_EQ(shared.link_target(name), secret.path) << name;
+      if (c.code == 0) {
+        EXPECT_EQ(shared.dir.read("OUT"), reference_output({c.strings, "1", "0", "OUT"}));
+        std::vector<std::string> left = spill_files(shared.dir);
+        EXPECT_EQ(left, std::vector<std::string>(c.links.begin(), c.links.end()));
+      }
     }
-    auto r = run_program(bin("kerv-8ii"), {c.strings, "1", "0", c.outdev}, shared.dir.path(),
-                         {{"EBUFRAM", "0"}});
-    EXPECT_EQ(r.exit_code, c.code) << r.err;
-    EXPECT_EQ(r.err, c.message);
-    EXPECT_EQ(secret.content(), "root only\n");
-    for (const std::string& name : c.links)
-      EXPECT_EQ(shared.link_target(name), secret.path) << name;
-    if (c.code == 0) {
-      EXPECT_EQ(shared.dir.read("OUT"), reference_output({c.strings, "1", "0", "OUT"}));
-      std::vector<std::string> left = spill_files(shared.dir);
-      EXPECT_EQ(left, std::vector<std::string>(c.links.begin(), c.links.end()));
-    }
-  }
 }
 
 // Drive C is a directory beside one outside it; links inside C lead out.

@@ -60,11 +60,18 @@ TEST(PreCheck, NoCandidateFileEndsWithZeroAndCreatesNothing) {
             "No form to print: tried CBG12.8II, CBG12.KVF, BG12.8II, BG12.KVF, CFG0.8II, "
             "CFG0.KVF, FG0.8II, FG0.KVF.\n");
   EXPECT_EQ(dir.list(), std::vector<std::string>{"JOB.STR"});
-  // A name without a period and no file for it ends at once too.
+  // A name without a period and no file for it ends at once too; the background, which the
+  // pre-check looked for first, is named as well.
   r = run_program(bin("kerv-cn2"), {"JOB.STR", "invoice", "0", "out.prn"}, dir.path());
   EXPECT_EQ(r.exit_code, 0);
-  EXPECT_EQ(r.err, "No form to print: tried INVOICE.CN2, INVOICE.KVF, INVOICE.TXT.\n");
+  EXPECT_EQ(r.err,
+            "No form to print: tried CBG0.CN2, CBG0.KVF, BG0.CN2, BG0.KVF, INVOICE.CN2, "
+            "INVOICE.KVF, INVOICE.TXT.\n");
   EXPECT_EQ(dir.list(), std::vector<std::string>{"JOB.STR"});
+  // Such a background ends the run before the foreground is looked for.
+  r = run_program(bin("kerv-cn2"), {"JOB.STR", "invoice", "letter", "out.prn"}, dir.path());
+  EXPECT_EQ(r.exit_code, 0);
+  EXPECT_EQ(r.err, "No form to print: tried LETTER.CN2, LETTER.KVF, LETTER.TXT.\n");
 }
 
 TEST(PreCheck, AForegroundNameWithoutPeriodAndNoFileEndsWithZeroAfterStartUp) {

@@ -126,6 +126,26 @@ TEST_F(DosPaths, NamesToCreate) {
   for (const Case& c : cases) check(drive_, c, orba::resolve_for_create(c.dos));
 }
 
+// A file of the program's own is created or appended to without following a link at its
+// name: such a link is left to that open, wherever it leads; its directory must lie inside.
+TEST_F(DosPaths, NamesOfFilesOfTheProgramsOwn) {
+  const Case cases[] = {
+      {"C:\\FORMS\\AWAY.TXT", "Forms/away.txt", 0},  // the open refuses the link itself
+      {"C:\\FORMS\\new.txt", "Forms/NEW.TXT", 0},
+      {"C:\\forms\\letter.txt", "Forms/Letter.Txt", 0},
+      {"C:\\LINK\\NEW.TXT", nullptr, 3},  // into a directory outside the drive
+      {"C:\\..\\A", nullptr, 3},
+      {"C:\\FORMS\\A|B", nullptr, 3},
+      {"PRN", nullptr, 5},
+  };
+  for (const Case& c : cases) check(drive_, c, orba::resolve_for_own_file(c.dos));
+  // A directory at the name is refused with the system's reason.
+  const orba::HostPath dir = orba::resolve_for_own_file("C:\\FORMS");
+  EXPECT_EQ(dir.error, 5);
+  EXPECT_EQ(orba::host_error(dir), EISDIR);
+  EXPECT_EQ(orba::host_error(orba::resolve_for_own_file("PRN")), EACCES);
+}
+
 // A name replaced by a rename may be a link, wherever it leads; a directory resolved once finds
 // each of its names as the whole path does.
 TEST_F(DosPaths, NamesToReplaceAndTheSameNamesInADirectoryResolvedOnce) {

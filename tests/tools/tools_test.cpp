@@ -43,11 +43,15 @@ TEST(KervAddendum, ReplacesItsOutputWholeAndLeavesNothingOnAFault) {
                dir.read("T.A"));
   EXPECT_EQ(dir.read("ELSEWHERE"), "kept") << "the link is replaced, not written through";
 
-  dir.write("BAD.DESC", "B . 2 no bar\n");
-  r = run_program(bin("kerv-addendum"), {"BAD.DESC", "NEW.A"}, dir.path());
-  EXPECT_EQ(r.exit_code, 1);
-  EXPECT_NE(r.err.find("BAD.DESC"), std::string::npos) << r.err;
-  EXPECT_EQ(dir.list(), (std::vector<std::string>{"BAD.DESC", "ELSEWHERE", "T.A", "T.DESC"}));
+  // A mistyped record is reported, never written as some other record.
+  for (const char* bad : {"B . 2 no bar\n", "B . l |flags mistyped\n", "B . 2x |\n",
+                          "B . 256 |\n", "B 70000 0 |\n", "B . 2 3 |one word too many\n"}) {
+    dir.write("BAD.DESC", bad);
+    r = run_program(bin("kerv-addendum"), {"BAD.DESC", "NEW.A"}, dir.path());
+    EXPECT_EQ(r.exit_code, 1) << bad;
+    EXPECT_NE(r.err.find("BAD.DESC"), std::string::npos) << r.err;
+    EXPECT_EQ(dir.list(), (std::vector<std::string>{"BAD.DESC", "ELSEWHERE", "T.A", "T.DESC"}));
+  }
 }
 
 }  // namespace

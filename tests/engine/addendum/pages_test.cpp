@@ -106,6 +106,47 @@ TEST(AddendumPages, ALastPageOfMovedLinesEndsWithTheFontCodesOfItsStart) {
   EXPECT_BYTES(seq(sheet("", kSplitPage1) + sheet(kTermsContinued, page2)), job.out);
 }
 
+TEST(AddendumPages, ALastPageOfItsContinuedHeaderAloneEndsWithTheFontCodesOfItsStart) {
+  // A3-A4 fit (the page reaches 5 of 4 lines), so the page breaks before the next text: a
+  // comment, which prints nothing, and the document ends. The last page holds no line but is
+  // sent for its continued header, and with it the codes that its start selected.
+  Job job = run_job(".STDPAGELEN(4)\n.MAXPAGELEN(6)\n", R"(
+    B . 2 |Terms
+    . . 0 |A1
+    . E 0 |A2
+    . . 0 |A3
+    . E 0 |A4
+    . . 0 |;a comment
+    raw 00 00
+  )");
+  ASSERT_EQ(job.result.exit_code, 0) << job.result.err;
+  const std::string page1 = kTermsLine + " CR LF " + at_margin(kF9 + " A1") + " CR LF " +
+                            lines({"A2", "A3"}) + at_margin("A4");
+  EXPECT_BYTES(seq(sheet("", page1) + sheet(kTermsContinued, kF9)), job.out);
+}
+
+TEST(AddendumPages, ABlankRecordBehindCarriedLinesStoresTheNewPageCodesAsALine) {
+  // The split page's font codes wait in the output line behind the carried lines. A blank
+  // record stores them with its line feed, so the next block's start finds one line feed at
+  // the end of the store to fold and adds its padding: two blank lines before the block.
+  // Without the blank record the codes go with the block's header, behind the padding alone.
+  const struct {
+    const char* blank;
+    std::string page2;
+  } cases[] = {
+      {". . 0 |\n", lines({"L8", "L9", "L10"}) + kF9 + " CR LF CR LF " +
+                        at_margin(kF10 + " Next")},
+      {"", lines({"L8", "L9", "L10"}) + "CR LF " + at_margin(kF9 + " " + kF10 + " Next")},
+  };
+  for (const auto& c : cases) {
+    Job job = run_job(kSmallPages, std::string(kSplitDocument) + c.blank +
+                                       "B . 2 |Next\n. E 0 |N1\nraw 00 00\n");
+    ASSERT_EQ(job.result.exit_code, 0) << job.result.err;
+    const std::string page2 = c.page2 + " CR LF " + at_margin(kF9 + " N1") + " CR LF";
+    EXPECT_BYTES(seq(sheet("", kSplitPage1) + sheet(kTermsContinued, page2)), job.out);
+  }
+}
+
 TEST(AddendumPages, AHeaderAtTheFootOfTheLastPageGoesWithItsBlockToAPageThatIsSent) {
   // Six lines to a page. H3's line is the seventh: the paragraph it ends fits nowhere on this
   // page, and while a header is captured the break goes before the previous block, which
