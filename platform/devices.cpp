@@ -204,12 +204,12 @@ std::string device_name(std::string_view dos_name) {
   if (n.size() >= 2 && n[1] == ':') n.remove_prefix(2);  // C:LPT1
   if (!n.empty() && n.back() == ':') n.remove_suffix(1);
   n = n.substr(0, n.find('.'));
-  if (n.size() > 4) return {};
-  std::string up(n);
-  for (char& c : up)
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  if (n.size() < 3 || n.size() > 4) return {};
+  char up[5] = {};
+  for (std::size_t i = 0; i < n.size(); ++i)
+    up[i] = n[i] >= 'a' && n[i] <= 'z' ? static_cast<char>(n[i] - 'a' + 'A') : n[i];
   for (const char* d : kDevices)
-    if (up == d) return up;
+    if (std::strcmp(up, d) == 0) return up;
   return {};
 }
 

@@ -75,9 +75,9 @@ std::string join(const std::string& root, const std::vector<std::string>& parts)
 }
 
 std::string current_directory() {
-  std::vector<char> buf(PATH_MAX);
-  if (!getcwd(buf.data(), buf.size())) return {};
-  return buf.data();
+  char buf[PATH_MAX];
+  if (!getcwd(buf, sizeof buf)) return {};
+  return buf;
 }
 
 // The components of `path` below `root`, or false when `path` is not inside it.
@@ -228,7 +228,7 @@ char drive_holding(const std::string& cwd) {
   bool mapped[26] = {};
   for (char** v = environ; *v; ++v) {
     const char* s = *v;
-    if (std::strncmp(s, kPrefix, kPrefixLen) == 0 && s[kPrefixLen] >= 'A' &&
+    if (s[0] == 'O' && std::strncmp(s, kPrefix, kPrefixLen) == 0 && s[kPrefixLen] >= 'A' &&
         s[kPrefixLen] <= 'Z' && s[kPrefixLen + 1] == '=' && s[kPrefixLen + 2] != 0)
       mapped[s[kPrefixLen] - 'A'] = true;
   }

@@ -32,7 +32,7 @@ std::size_t h_abs_code(Engine& e, TextRef buffer, std::int16_t h) {
 namespace {
 // Appends a move or spacing to the line: formatted in place as code_slot and append_code
 // would have it.
-void append_move(Engine& e, const MoveCode& c, std::int16_t value) {
+[[gnu::always_inline]] inline void append_move(Engine& e, const MoveCode& c, std::int16_t value) {
   LineText& line = *e.buf.LineBuffer;
   if (e.buf.WrapBuffer->empty() && line.used + Text<1000>::capacity <= line.capacity) {
     line.used += format_move(line.d + line.used, c, value);
