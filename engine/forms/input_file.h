@@ -72,11 +72,13 @@ class InputFile {
   // length; null when take_plain_line would give -1. Up to 8 bytes past the line end may be
   // read a word at a time.
   const std::uint8_t* plain_line(std::size_t& length) const {
-    if (next_ < eof_mark_end_ || next_ + 2 > plain_end_) return nullptr;
+    if (next_ < eof_mark_end_ || next_ + 2 > plain_end_) [[unlikely]]
+      return nullptr;
     const std::uint8_t* p = buf_ + next_;
     const std::size_t n = plain_end_ - next_;
     const std::size_t i = bytes::find(p, n, line_end_);
-    if (i + (line_end_ == 13) >= n || i + 8 > 255) return nullptr;
+    if (i + (line_end_ == 13) >= n || i + 8 > 255) [[unlikely]]
+      return nullptr;
     length = i;
     return p;
   }

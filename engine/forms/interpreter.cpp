@@ -157,7 +157,8 @@ namespace {
   std::size_t length;
   const std::uint8_t* line = f.file.plain_line(length);
   // An empty line's first byte is its line end.
-  if (!line || line[0] != '.') return false;
+  if (!line || line[0] != '.') [[unlikely]]
+    return false;
   // The keyword runs to its '(', a NUL or the line end. Keywords are letters and '_', so it
   // ends at its first byte below 'A', which must be one of those three: any other makes a
   // name of no keyword. The line end byte stands behind the line, so a word is read only
@@ -188,9 +189,11 @@ namespace {
     }
   }
   const std::uint8_t after = keyword[n];
-  if (after != '(' && after != 0 && after != f.file.line_end()) return false;
+  if (after != '(' && after != 0 && after != f.file.line_end()) [[unlikely]]
+    return false;
   const int row = find_keyword_words(w0, w1, w2, n);
-  if (row < 0) return false;
+  if (row < 0) [[unlikely]]
+    return false;
   // Numbers up to the ')', the line's end or a NUL; a string goes to parse_line.
   const char* p = reinterpret_cast<const char*>(keyword + n);
   const char* const end = reinterpret_cast<const char*>(line + length);
@@ -199,7 +202,8 @@ namespace {
   if (*p == '(') {
     ++p;
     while (p < end && *p && *p != ')' && k < kArgs) {
-      if (*p == '"') return false;
+      if (*p == '"') [[unlikely]]
+        return false;
       if (is_digit(*p) || *p == '-') {
         // The line end byte behind the line ends every run of digits.
         f.np[k++] = number_at(p);
