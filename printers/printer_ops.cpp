@@ -34,7 +34,7 @@ namespace {
 // would have it.
 [[gnu::always_inline]] inline void append_move(Engine& e, const MoveCode& c, std::int16_t value) {
   LineText& line = *e.buf.LineBuffer;
-  if (e.buf.WrapBuffer->empty() && line.used + Text<1000>::capacity <= line.capacity) {
+  if (e.buf.WrapBuffer->empty() && line.used + Text<1000>::capacity <= line.capacity) [[likely]] {
     line.used += format_move(line.d + line.used, c, value);
     e.line.only_page_codes = false;
     return;

@@ -21,7 +21,8 @@ void store(Engine& e, const char* bytes, std::size_t n) {
 
 // Header capture, second half: the line's bytes join a header being recorded.
 void capture_line(Engine& e) {
-  if (!(e.pag.header_capture && e.forms.form_kind == 1)) return;
+  if (!(e.pag.header_capture && e.forms.form_kind == 1)) [[likely]]
+    return;
   Text<512>& h = e.CurrentHeaderBuffer();
   if (h.len() + e.LineBuffer().len() > kHeaderRoom) {
     h.clear();
@@ -67,7 +68,8 @@ void end_line(Engine& e) {
 // Pending wrap text takes its place in the line ahead of what follows it.
 void commit_wrap(Engine& e) {
   Text<1000>& wrap = e.WrapBuffer();
-  if (wrap.empty() || e.text.wrap_lock) return;
+  if (wrap.empty() || e.text.wrap_lock) [[likely]]
+    return;
   line_append(e, wrap.d, wrap.len(), wrap.capacity);
   e.line.line_width = uadd16(e.line.line_width, text_width(e, wrap.d));
   wrap.clear();
@@ -164,7 +166,7 @@ void flush_line(Engine& e) {
     }
     store(e, align.d, align_len);
     // Header capture, first half: the alignment code of a line with text.
-    if (e.pag.header_capture && e.forms.form_kind == 1) {
+    if (e.pag.header_capture && e.forms.form_kind == 1) [[unlikely]] {
       Text<512>& h = e.CurrentHeaderBuffer();
       if (h.empty() && !l.header_overflow) l.header_font = e.printer.physical_font;
       if (h.len() + align.len() > kHeaderRoom) {

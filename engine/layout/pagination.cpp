@@ -73,7 +73,7 @@ void crlf(Engine& e) {
   e.pag.page_line_count = add16(e.pag.page_line_count, 1);
   flush_line(e);
   const bool leader = e.text.fill_char != 0 && e.line.leader_pending;
-  if (leader) {
+  if (leader) [[unlikely]] {
     draw_leader(e);
     e.line.leader_pending = false;
   }

@@ -76,7 +76,7 @@ inline bool ebuffer_store_short(PageStore& s, const char* bytes, std::size_t n) 
   // Bytes past ebuffer_end are never read before they are stored, so the word written past
   // the run does no harm.
   if (!(n - 1 < 64 && s.has_memory && s.ebuffer_end < s.memory_size &&
-        n + 8 <= s.memory_size - s.ebuffer_end))
+        n + 8 <= s.memory_size - s.ebuffer_end)) [[unlikely]]
     return false;
   char* to = reinterpret_cast<char*>(s.memory.get()) + s.ebuffer_end;
   for (std::size_t i = 0; i < n; i += 8) std::memcpy(to + i, bytes + i, 8);
@@ -86,7 +86,8 @@ inline bool ebuffer_store_short(PageStore& s, const char* bytes, std::size_t n) 
 }
 // One byte the same way: false when the memory part has no room for it.
 inline bool ebuffer_store_byte(PageStore& s, char byte) {
-  if (!(s.has_memory && s.ebuffer_end < s.memory_size)) return false;
+  if (!(s.has_memory && s.ebuffer_end < s.memory_size)) [[unlikely]]
+    return false;
   s.memory[s.ebuffer_end++] = static_cast<std::uint8_t>(byte);
   s.transfer = static_cast<std::uint8_t>(byte);
   return true;
