@@ -16,6 +16,7 @@
 #include "install/volumes.h"
 #include "install/words.h"
 #include "platform/dos_entries.h"
+#include "platform/files.h"
 
 namespace install {
 
@@ -244,6 +245,8 @@ int run_installer(const std::vector<std::string>& args, orba::Console& console,
 }
 
 int installer_main(int argc, char** argv, const ConsoleWrapper& wrap) {
+  // Before any file is opened: none may take the place of standard output or error.
+  orba::reserve_standard_descriptors();
   // A closed standard output must not end the program before the terminal is put back.
   std::signal(SIGPIPE, SIG_IGN);
   // A file-size limit makes a write fail (and the copy report it) instead of ending the program.

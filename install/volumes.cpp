@@ -9,8 +9,8 @@
 #include "install/installer.h"
 #include "install/prompts.h"
 #include "install/screen.h"
+#include "platform/dos_entries.h"
 #include "platform/dos_fs.h"
-#include "platform/files.h"
 
 namespace install {
 
@@ -28,10 +28,7 @@ std::string drive_text(char drive) {
 
 // The first bytes of a regular file named by a DOS path; false when it cannot be opened.
 bool read_head(const std::string& dos_name, std::size_t n, std::string& bytes) {
-  orba::HostPath p = orba::resolve_existing(dos_name);
-  if (!p.ok()) return false;
-  orba::FileKind kind;
-  int fd = orba::open_regular_file(p.path, kind);
+  const int fd = orba::open_for_reading(dos_name);
   if (fd < 0) return false;
   bytes.assign(n, '\0');
   std::size_t got = 0;

@@ -1,5 +1,7 @@
 #include "platform/console.h"
 
+#include <strings.h>
+
 #include <cstdlib>
 #include <optional>
 #include <string>
@@ -16,10 +18,12 @@ std::string setting(const char* name) {
   return v ? v : "";
 }
 
+// ORBA_DISPLAY in any letter case.
 std::optional<DisplayKind> display_setting() {
-  std::string d = setting("ORBA_DISPLAY");
-  if (d == "mono") return DisplayKind::Mono;
-  if (d == "colour" || d == "color") return DisplayKind::Colour;
+  const std::string d = setting("ORBA_DISPLAY");
+  if (strcasecmp(d.c_str(), "mono") == 0) return DisplayKind::Mono;
+  if (strcasecmp(d.c_str(), "colour") == 0 || strcasecmp(d.c_str(), "color") == 0)
+    return DisplayKind::Colour;
   return std::nullopt;
 }
 

@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -24,8 +25,23 @@ constexpr const char* kDevices[] = {"CON", "NUL",  "PRN",  "LPT1", "LPT2", "LPT3
 
 constexpr std::size_t kBufferSize = 64 * 1024;
 
-// Writes all bytes, retrying after interruptions. SIGPIPE is held back for the call and a
-// SIGPIPE the write itself raised is taken away again, so a closed pipe shows as EPIPE.
+// Writes all bytes, retrying after interruptions.
+bool write_some(int fd, const char* p, std::size_t n, int& err) {
+  while (n > 0) {
+    ssize_t w = ::write(fd, p, n);
+    if (w < 0 && errno == EINTR) continue;
+    if (w <= 0) {
+      err = w < 0 ? errno : EIO;
+      return false;
+    }
+    p += w;
+    n -= static_cast<std::size_t>(w);
+  }
+  return true;
+}
+
+// The same for a pipe or a socket: SIGPIPE is held back for the call and a SIGPIPE the write
+// itself raised is taken away again, so a closed pipe shows as EPIPE.
 bool write_all(int fd, const char* p, std::size_t n, int& err) {
   sigset_t pipe_set, old;
   sigemptyset(&pipe_set);
@@ -34,18 +50,7 @@ bool write_all(int fd, const char* p, std::size_t n, int& err) {
   sigset_t pending;
   sigpending(&pending);
   bool was_pending = sigismember(&pending, SIGPIPE) == 1;
-  bool ok = true;
-  while (n > 0) {
-    ssize_t w = ::write(fd, p, n);
-    if (w < 0 && errno == EINTR) continue;
-    if (w <= 0) {
-      err = w < 0 ? errno : EIO;
-      ok = false;
-      break;
-    }
-    p += w;
-    n -= static_cast<std::size_t>(w);
-  }
+  const bool ok = write_some(fd, p, n, err);
   if (!ok && err == EPIPE && !was_pending) {
     timespec zero{};
     while (sigtimedwait(&pipe_set, nullptr, &zero) < 0 && errno == EINTR) {
@@ -63,6 +68,9 @@ class FdStream : public OutputStream {
   FdStream(int fd, bool owned, int lock_fd, pid_t child, std::string name = {})
       : fd_(fd), owned_(owned), lock_fd_(lock_fd), child_(child), name_(std::move(name)) {
     buf_.reserve(kBufferSize);
+    // Only a pipe or a socket can raise SIGPIPE.
+    struct stat st;
+    pipe_ = fstat(fd, &st) != 0 || S_ISFIFO(st.st_mode) || S_ISSOCK(st.st_mode);
   }
   ~FdStream() override { close(); }
 
@@ -71,7 +79,7 @@ class FdStream : public OutputStream {
     if (error_ != 0) return false;
     auto p = static_cast<const char*>(data);
     if (buf_.size() + n > kBufferSize && !flush()) return false;
-    if (n >= kBufferSize) return write_all(fd_, p, n, error_);
+    if (n >= kBufferSize) return write_out(p, n);
     buf_.insert(buf_.end(), p, p + n);
     return true;
   }
@@ -79,7 +87,7 @@ class FdStream : public OutputStream {
   bool flush() override {
     if (closed_) return fail(EBADF);
     if (error_ != 0) return false;
-    bool ok = write_all(fd_, buf_.data(), buf_.size(), error_);
+    bool ok = write_out(buf_.data(), buf_.size());
     buf_.clear();
     return ok;
   }
@@ -120,6 +128,10 @@ class FdStream : public OutputStream {
     error_ = err;
     return false;
   }
+  bool write_out(const char* p, std::size_t n) {
+    if (n == 0) return true;
+    return pipe_ ? write_all(fd_, p, n, error_) : write_some(fd_, p, n, error_);
+  }
 
   int fd_;
   bool owned_;
@@ -127,6 +139,7 @@ class FdStream : public OutputStream {
   pid_t child_;
   std::string name_;
   bool closed_ = false;
+  bool pipe_ = true;
   int error_ = 0;
   std::vector<char> buf_;
 };

@@ -303,8 +303,8 @@ HostPath resolve(std::string_view dos_path, Use use) {
     std::string name = name_of(word);
     if (name.empty()) return fail(last && !create ? doserr::kFileNotFound : doserr::kPathNotFound);
     std::string dir = join(root, stack);
-    std::string found = find_entry(dir, name);
     if (!last || ends_with_separator) {
+      const std::string found = find_entry(dir, name);
       if (found.empty()) return fail(doserr::kPathNotFound);
       struct stat st;
       std::string p = join(dir, {found});

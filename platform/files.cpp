@@ -22,7 +22,7 @@ FileKind kind_of(const struct stat& st) {
 
 }  // namespace
 
-int open_regular_file(const std::string& host_path, FileKind& found) {
+int open_regular_file(const std::string& host_path, FileKind& found, off_t* size) {
   found = FileKind::None;
   struct stat st;
   // O_NONBLOCK: opening a FIFO without a writer, or a device, does not wait; O_NOCTTY: a
@@ -46,8 +46,8 @@ int open_regular_file(const std::string& host_path, FileKind& found) {
     errno = found == FileKind::Directory ? EISDIR : EINVAL;
     return -1;
   }
-  // Reads of a regular file wait as reads do.
-  fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+  // O_NONBLOCK stays: it changes nothing for a regular file, whose reads wait as reads do.
+  if (size) *size = st.st_size;
   return fd;
 }
 

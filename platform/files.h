@@ -18,8 +18,9 @@ int create_new_file(const std::string& host_path, mode_t mode = 0666);
 enum class FileKind { None, Regular, Directory, Other };
 
 // Opens a regular file for reading without blocking on a FIFO or a device: the descriptor,
-// or -1 with errno. found tells what stands at the name, also when it was not opened.
-int open_regular_file(const std::string& host_path, FileKind& found);
+// or -1 with errno. found tells what stands at the name, also when it was not opened; size,
+// when given, receives the length of the file opened.
+int open_regular_file(const std::string& host_path, FileKind& found, off_t* size = nullptr);
 
 bool is_regular(int fd);
 // Whether two descriptors are the one file (same device and inode).

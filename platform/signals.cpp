@@ -45,17 +45,16 @@ void on_signal(int sig) {
 void install_handlers() {
   if (state.installed) return;
   state.installed = true;
+  struct sigaction sa {};
+  sa.sa_handler = on_signal;
+  sigfillset(&sa.sa_mask);
   for (int s : kSignals) {
     struct sigaction old {};
-    sigaction(s, nullptr, &old);
+    sigaction(s, &sa, &old);
     // Only a signal at its default action is taken over: one ignored by who started us
     // (nohup) stays ignored, and one with a handler of the process that runs us in-process
-    // (a fuzzer's SIGALRM watchdog) keeps it.
-    if ((old.sa_flags & SA_SIGINFO) != 0 || old.sa_handler != SIG_DFL) continue;
-    struct sigaction sa {};
-    sa.sa_handler = on_signal;
-    sigfillset(&sa.sa_mask);
-    sigaction(s, &sa, nullptr);
+    // (a fuzzer's SIGALRM watchdog) keeps it. The signals are held meanwhile.
+    if ((old.sa_flags & SA_SIGINFO) != 0 || old.sa_handler != SIG_DFL) sigaction(s, &old, nullptr);
   }
 }
 

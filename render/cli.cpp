@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/files.h"
 #include "render/builds.h"
 #include "render/composer.h"
 #include "render/painter.h"
@@ -128,6 +129,8 @@ std::string plural(std::size_t n, const char* one, const char* many) {
 }  // namespace
 
 int render_main(int argc, char** argv) {
+  // Before any file is opened: none may take the place of standard output or error.
+  orba::reserve_standard_descriptors();
   Options o;
   if (const int code = parse(argc, argv, o); code >= 0) return code;
 

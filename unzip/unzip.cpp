@@ -75,6 +75,8 @@ int run(Unzip& u, int argc, char** argv) {
 }  // namespace
 
 int unzip_main(int argc, char** argv) {
+  // Before any file is opened: none may take the place of standard output or error.
+  orba::reserve_standard_descriptors();
   // A file-size limit or a closed output pipe gives a failed write, not the end of the process.
   std::signal(SIGXFSZ, SIG_IGN);
   std::signal(SIGPIPE, SIG_IGN);

@@ -37,8 +37,12 @@ bool open_input(Engine& e, const char* name) {
 }
 
 void open_form(Engine& e, const char* name) {
-  FormState& f = e.forms;
   if (!open_input(e, name)) fatal_error(e, "Can't open \"%s\" for input.", name);
+  interpret_open_form(e, name);
+}
+
+void interpret_open_form(Engine& e, const char* name) {
+  FormState& f = e.forms;
   e.pages.page_kind = 1;
   std::size_t n = std::strlen(name);
   char last = n ? name[n - 1] : 0;

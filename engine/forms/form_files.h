@@ -7,6 +7,8 @@ struct Engine;
 
 // Opens, checks and interprets one form file.
 void open_form(Engine& e, const char* name);
+// The same for a form that open_input has opened as the current file.
+void interpret_open_form(Engine& e, const char* name);
 // Opens the form or strings file named for reading as the current file. False when it cannot
 // be opened; one that is no regular file (a FIFO, a device) is refused with a fatal message.
 bool open_input(Engine& e, const char* name);

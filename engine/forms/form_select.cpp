@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstring>
 #include <cstdlib>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -53,33 +54,26 @@ std::string upper_name(const char* s) {
   return u;
 }
 
-// The names in the current directory, in upper case, read once for the candidates of one
-// form argument. A name without a directory part that is not among them does not exist
-// under any case, and is passed over without a reading of the directory of its own (each
-// missing candidate would otherwise read the whole directory); any other name is looked for
-// as always.
-class CurrentNames {
- public:
-  CurrentNames() {
-    DIR* d = opendir(".");
-    if (!d) return;
-    while (const dirent* entry = readdir(d)) names_.push_back(upper_name(entry->d_name));
-    closedir(d);
-    std::sort(names_.begin(), names_.end());
-    read_ = true;
-  }
-  bool may_exist(const char* name) const {
-    if (!read_ || std::strpbrk(name, "\\/:")) return true;
-    std::string u = upper_name(name);
-    // A trailing period only says "no extension".
-    while (!u.empty() && u.back() == '.') u.pop_back();
-    return std::binary_search(names_.begin(), names_.end(), u);
-  }
+}  // namespace
 
- private:
-  std::vector<std::string> names_;
-  bool read_ = false;
-};
+CurrentNames::CurrentNames() {
+  DIR* d = opendir(".");
+  if (!d) return;
+  while (const dirent* entry = readdir(d)) names_.push_back(upper_name(entry->d_name));
+  closedir(d);
+  std::sort(names_.begin(), names_.end());
+  read_ = true;
+}
+
+bool CurrentNames::may_exist(const char* name) const {
+  if (!read_ || std::strpbrk(name, "\\/:")) return true;
+  std::string u = upper_name(name);
+  // A trailing period only says "no extension".
+  while (!u.empty() && u.back() == '.') u.pop_back();
+  return std::binary_search(names_.begin(), names_.end(), u);
+}
+
+namespace {
 
 // Whether the name exists, noted among the names tried for the line of report_no_form.
 bool try_name(Engine& e, const char* name, const CurrentNames& here) {
@@ -121,11 +115,13 @@ bool form_exists(const char* name) {
   return fd >= 0 || found == orba::FileKind::Other;
 }
 
-const char* find_form(Engine& e, const char* kind, const char* argument, TextRef result) {
+const char* find_form(Engine& e, const char* kind, const char* argument, TextRef result,
+                      const CurrentNames* names) {
   const char* ext = e.profile.ready_ext;
   char* test = e.run.Testfilename.d;
   const std::size_t cap = decltype(e.run.Testfilename)::capacity;
-  const CurrentNames here;
+  std::optional<CurrentNames> read_now;
+  const CurrentNames& here = names ? *names : read_now.emplace();
   if (digits_only(argument)) {
     int n = static_cast<std::int16_t>(std::atol(argument) & 0xFFFF);
     const char* const formats[4] = {"C%s%d%s", "C%s%d.KVF", "%s%d%s", "%s%d.KVF"};
@@ -158,9 +154,11 @@ const char* find_form(Engine& e, const char* kind, const char* argument, TextRef
   no_form(e);
 }
 
+namespace {
+
+// Copies a printer-ready file, which open_input has opened as the current file, into the store.
 void copy_printer_ready(Engine& e, const char* name) {
   InputFile& in = e.forms.file;
-  if (!open_input(e, name)) fatal_error(e, "Can't open \"%s\" for input.", name);
   // A file that would pass the store's limit is refused before a byte is copied.
   ebuffer_reserve(e, static_cast<std::uint64_t>(in.size()));
   e.pages.ready_page = true;  // end_page gives the page pagetype 0
@@ -177,14 +175,17 @@ void copy_printer_ready(Engine& e, const char* name) {
   reselect_font(e);
 }
 
+}  // namespace
+
 // The kind (BG or FG) only names the form in find_form; processing is the same for both.
+// A form exists when it opens (a FIFO or a device is refused there with its message).
 void process_form(Engine& e, const char* /*kind*/, const char* name) {
-  if (name[0] && form_exists(name)) {
+  if (name[0] && open_input(e, name)) {
     // The kind comes from the file's own name: FORMS.8II/DN.KVF is a KVF form, not printer bytes.
     if (std::strstr(last_component(name), e.profile.ready_ext)) {
       copy_printer_ready(e, name);
     } else {
-      open_form(e, name);
+      interpret_open_form(e, name);
       // An addendum form leaves its last page open when nothing stands on it yet. A page
       // that holds lines is ended, also when its pagination counted none on it (a block's
       // header that moved there with its block). A printer-ready copy always ends its page,

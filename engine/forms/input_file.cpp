@@ -1,6 +1,5 @@
 #include "engine/forms/input_file.h"
 
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -12,15 +11,11 @@ namespace kerv {
 
 bool InputFile::open(const std::string& host_path) {
   close();
-  int fd = orba::open_regular_file(host_path, found_);
+  off_t size = 0;
+  int fd = orba::open_regular_file(host_path, found_, &size);
   if (fd < 0) return false;
-  struct stat st;
-  if (fstat(fd, &st) != 0) {
-    ::close(fd);
-    return false;
-  }
   fd_ = fd;
-  size_ = st.st_size;
+  size_ = size;
   pos_ = 0;
   error_ = 0;
   have_ = next_ = plain_end_ = 0;

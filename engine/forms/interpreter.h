@@ -29,7 +29,6 @@ constexpr std::size_t kLongestKeyword = 21;
 struct KeywordIndex {
   std::int16_t slot_row[kKeywordSlots];  // row, or -1
   std::uint64_t words[kKeywordCount][kKeywordWords];
-  std::uint8_t length[kKeywordCount];
 };
 extern const KeywordIndex kKeywordIndex;
 constexpr std::size_t keyword_slot(std::uint64_t first, std::size_t n) {
@@ -42,8 +41,9 @@ inline int find_keyword_words(std::uint64_t w0, std::uint64_t w1, std::uint64_t 
   for (std::size_t at = keyword_slot(w0, n);; at = (at + 1) % kKeywordSlots) {
     const std::int16_t row = x.slot_row[at];
     if (row < 0) return -1;
+    // Names hold no NUL, so equal words are equal names of equal length.
     const std::uint64_t* k = x.words[row];
-    if (x.length[row] == n && k[0] == w0 && k[1] == w1 && k[2] == w2) return row;
+    if (k[0] == w0 && k[1] == w1 && k[2] == w2) return row;
   }
 }
 inline int find_keyword_words(const std::uint64_t (&words)[kKeywordWords], std::size_t n) {

@@ -148,8 +148,7 @@ constexpr KeywordIndex make_index() {
   for (std::size_t i = 0; i < kKeywordCount; ++i) {
     const auto w = words_of(kKeywords[i].name);
     for (std::size_t k = 0; k < kKeywordWords; ++k) x.words[i][k] = w[k];
-    x.length[i] = static_cast<std::uint8_t>(length(kKeywords[i].name));
-    std::size_t at = keyword_slot(w[0], x.length[i]);
+    std::size_t at = keyword_slot(w[0], length(kKeywords[i].name));
     while (x.slot_row[at] >= 0) at = (at + 1) % kKeywordSlots;
     x.slot_row[at] = static_cast<std::int16_t>(i);
   }

@@ -77,7 +77,13 @@ void crlf(Engine& e) {
     draw_leader(e);
     e.line.leader_pending = false;
   }
-  flush_byte_line(e, '\n');
+  // The flush left an empty line with no wrap text waiting: unless a leader went into it or
+  // a header is being recorded, the line feed's own line is the line feed alone.
+  if (!leader && !(e.pag.header_capture && e.forms.form_kind == 1)) {
+    if (!ebuffer_store_byte(e.store, '\n')) ebuffer_append(e, "\n", 1);
+  } else {
+    flush_byte_line(e, '\n');
+  }
   // The PCL leader's moves give the line feed's line a width, and its flush would ask for a
   // leader again: one leader per right-to line.
   if (leader) e.line.leader_pending = false;

@@ -106,7 +106,7 @@ bool write_back(PageStore& s, SpillPage& pg) {
       return pg;
     }
   }
-  if (s.spill_fd < 0 || !s.cache[0].data) spill_failure(e, kWriteFailed);
+  if (s.spill_fd < 0) spill_failure(e, kWriteFailed);
 
   std::size_t victim = 0;
   for (std::size_t i = 0; i < kSpillPages; ++i) {
@@ -117,6 +117,9 @@ bool write_back(PageStore& s, SpillPage& pg) {
     if (s.cache[i].last_use < s.cache[victim].last_use) victim = i;
   }
   SpillPage& pg = s.cache[victim];
+  // A cache page is allocated when it is first needed: most runs never spill.
+  if (!pg.data) pg.data.reset(new (std::nothrow) std::uint8_t[kSpillPageSize]);
+  if (!pg.data) spill_failure(e, kWriteFailed);
   if (!write_back(s, pg)) spill_failure(e, kWriteFailed);
   pg.used = false;
   s.hot = -1;
@@ -212,8 +215,6 @@ bool is_spill_name(const char* dos_name) {
 bool ebuffer_open_spill(Engine& e) {
   PageStore& s = e.store;
   for (SpillPage& pg : s.cache) {
-    if (!pg.data) pg.data.reset(new (std::nothrow) std::uint8_t[kSpillPageSize]);
-    if (!pg.data) return spill_open_failed(s, ENOMEM);
     pg.used = false;
     mark_clean(pg);
   }

@@ -114,6 +114,11 @@ class PageWriter {
     buf_[n_++] = c;
   }
   void put(const char* s, std::size_t n) {
+    if (n <= sizeof buf_ - n_) {
+      std::memcpy(buf_ + n_, s, n);
+      n_ += n;
+      return;
+    }
     while (n > 0) {
       if (n_ == sizeof buf_) drain();
       const std::size_t take = std::min(n, sizeof buf_ - n_);
@@ -122,6 +127,12 @@ class PageWriter {
       s += take;
       n -= take;
     }
+  }
+  // A line feed, with a CR before it when cr.
+  void put_line_end(bool cr) {
+    if (n_ + 2 > sizeof buf_) drain();
+    if (cr) buf_[n_++] = '\r';
+    buf_[n_++] = '\n';
   }
   void drain() {
     if (n_ && !e_.run.outdev->write(buf_, n_)) failed(e_.run.outdev->error());
@@ -151,6 +162,7 @@ void send_content(Engine& e, PageWriter& w, int k) {
   if (e.forms.form_kind == 1 && k != 0)
     while (p.top < p.bottom && ebuffer_get(e, p.top) == '\n') ++p.top;
   // Runs between line feeds go out whole.
+  const bool cr = p.pagetype == 1;
   auto send = [&](const char* b, const char* end) {
     while (b < end) {
       const char* lf = static_cast<const char*>(std::memchr(b, '\n', end - b));
@@ -164,8 +176,7 @@ void send_content(Engine& e, PageWriter& w, int k) {
         w.drain();
         check_stop_key(e);
       }
-      if (p.pagetype == 1) w.put('\r');
-      w.put('\n');
+      w.put_line_end(cr);
       b = lf + 1;
     }
   };

@@ -93,9 +93,10 @@ int run(Engine& e, int argc, const char* const* argv) {
   Text<81> background, foreground;
   bool foreground_found = false;
   e.run.forms_tried.clear();
-  background.set(find_form(e, "BG", argv[3], e.run.Pfilename.ref()));
+  const CurrentNames here;
+  background.set(find_form(e, "BG", argv[3], e.run.Pfilename.ref(), &here));
   if (background.empty()) {
-    foreground.set(find_form(e, "FG", argv[2], e.run.Pfilename.ref()));
+    foreground.set(find_form(e, "FG", argv[2], e.run.Pfilename.ref(), &here));
     if (foreground.empty()) {
       report_no_form(e.run.forms_tried);
       return 0;

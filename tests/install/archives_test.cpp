@@ -311,6 +311,19 @@ TEST_F(Archives, SystemsResultIsIgnoredAndItsCommandStartsWithPlainSignals) {
   EXPECT_EQ(final_log(i)[0], log_row("after"));
 }
 
+TEST_F(Archives, StartedWithItsStandardDescriptorsClosedTheInstallerHoldsThemOnNull) {
+  // No file the installer opens can take their numbers (and receive what is meant for
+  // standard output or error), and the programs it starts find them open.
+  const std::string fds = logs_.file("fds");
+  a_.write("INSTALL.CTL",
+           "SYSTEM \"readlink /proc/$PPID/fd/0 /proc/$PPID/fd/1 /proc/$PPID/fd/2 > " + fds + "\"\r\n");
+  const int pid = orba_test::start_closed_program(
+      orba_test::bin("orba-install"), {}, work_.path(),
+      {{"ORBA_DRIVE_A", a_.path()}, {"ORBA_DRIVE_C", c_.path()}});
+  EXPECT_EQ(orba_test::wait_program(pid), 0);
+  EXPECT_EQ(orba_test::read_file(fds), "/dev/null\n/dev/null\n/dev/null\n");
+}
+
 TEST(UnzipFailureText, CodeRangesEndWhereTheTableSays) {
   const std::pair<int, const char*> cases[] = {
       {1, "Invalid ZIP checksum"},

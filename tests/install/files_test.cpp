@@ -428,9 +428,13 @@ TEST_F(InstallTest, TheExampleProductInstallsFromItsTwoDiskettes) {
   want["ORBA.PRG/ORBA.CFG"] = want["ORBA.PRG/ORBA.BAK"] = cfg.replace(1227, 12, colours);
   want["ORBA.PRG/UPDATE"] = " ";
   // The archive on disk 2 holds the example invoice's files as examples/ has them.
-  for (const char* f : {"INVOICE.STR", "INVOICE.KVF", "FRAME.KVF", "TERMS.A", "TERMSBG.KVF"})
-    want[std::string("ORBA.PRG/FORMS/INVOICE/") + f] =
-        orba_test::read_file(orba_test::source_dir() + "/examples/" + f);
+  for (const char* f : {"INVOICE.STR", "INVOICE.KVF", "FRAME.KVF", "TERMS.A", "TERMSBG.KVF"}) {
+    const std::string installed = "ORBA.PRG/FORMS/INVOICE/" + std::string(f);
+    want[installed] = orba_test::read_file(orba_test::source_dir() + "/examples/" + f);
+    EXPECT_TRUE(dest_.exists(installed) && dest_.read(installed) == want[installed])
+        << "disk2/INVOICE.ZIP does not hold examples/" << f
+        << " as it is now: make the archive again with scripts/example-archive";
+  }
   for (const char* d : {"ORBA.PRG/", "ORBA.PRG/FORMS/", "ORBA.PRG/FORMS/INVOICE/", "ORBA.PRG/HELP/"})
     want[d] = "";
   EXPECT_EQ(install_test::files_under(dest_.path()), want);

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -153,6 +154,29 @@ TEST(HeadlessScreen, LogWithAttributes) {
   for (int i = 0; i < 80; ++i) blank_row += "07";
   EXPECT_EQ(snaps[0][27], blank_row);
   EXPECT_EQ(snaps[0][51], blank_row);
+}
+
+// ORBA_DISPLAY in any case; a word it does not know leaves the kind to the console (colour
+// when headless).
+TEST(HeadlessScreen, DisplaySettingInAnyCase) {
+  struct Case {
+    const char* value;
+    orba::DisplayKind kind;
+  } cases[] = {{"mono", orba::DisplayKind::Mono},     {"MONO", orba::DisplayKind::Mono},
+               {"Mono", orba::DisplayKind::Mono},     {"COLOUR", orba::DisplayKind::Colour},
+               {"Color", orba::DisplayKind::Colour},  {"monochrome", orba::DisplayKind::Colour}};
+  const char* console = std::getenv("ORBA_CONSOLE");
+  const std::string was = console ? console : "";
+  setenv("ORBA_CONSOLE", "headless", 1);
+  for (const Case& c : cases) {
+    setenv("ORBA_DISPLAY", c.value, 1);
+    EXPECT_EQ(orba::open_console(orba::ConsoleUse::FullScreen)->display_kind(), c.kind) << c.value;
+  }
+  unsetenv("ORBA_DISPLAY");
+  if (console)
+    setenv("ORBA_CONSOLE", was.c_str(), 1);
+  else
+    unsetenv("ORBA_CONSOLE");
 }
 
 }  // namespace

@@ -68,16 +68,24 @@ TEST(SignalHandlers, NoFileIsLeftByASignalWhileOneIsStarted) {
   const std::string target = dir.file("TARGET");
   int left = 0;
   for (int round = 0; round < 80; ++round) {
+    int ready[2];
+    ASSERT_EQ(pipe(ready), 0);
     const pid_t pid = fork();
     ASSERT_GE(pid, 0);
     if (pid == 0) {
+      { orba::SignalsHeld handlers_installed; }
+      if (write(ready[1], "r", 1) != 1) _exit(1);
       orba::Replacements files;
       for (;;) {
         const int fd = files.start(target);
         if (fd >= 0) files.discard(fd);
       }
     }
-    usleep(static_cast<useconds_t>(2000 + (round * 397) % 2500));
+    char c;
+    ASSERT_EQ(read(ready[0], &c, 1), 1);
+    close(ready[0]);
+    close(ready[1]);
+    usleep(static_cast<useconds_t>(500 + (round * 397) % 2500));
     kill(pid, SIGTERM);
     int status = 0;
     ASSERT_EQ(waitpid(pid, &status, 0), pid);

@@ -120,6 +120,26 @@ TEST(RenderProgram, RefusedCommandLinesAndInputs) {
   EXPECT_FALSE(d.exists("out.pdf"));
 }
 
+TEST(RenderProgram, StartedWithItsStandardDescriptorsClosedItHoldsThemOnNull) {
+  // No file it opens can take their numbers: while it waits for its input (a FIFO) they are
+  // on /dev/null, and the PDF it then writes is whole.
+  TempDir d;
+  ASSERT_EQ(0, mkfifo(d.file("IN.PRN").c_str(), 0600));
+  const int pid = orba_test::start_closed_program(bin("orba-render"),
+                                                  {"-p", "hp2", "-o", "out.pdf", "IN.PRN"}, d.path());
+  bool held = false;
+  for (int i = 0; i < 2000 && !held; ++i) {
+    held = orba_test::descriptor_target(pid, 2) == "/dev/null";
+    if (!held) usleep(2000);
+  }
+  EXPECT_TRUE(held) << "standard error is not held on /dev/null";
+  for (int fd = 0; fd < 3; ++fd) EXPECT_EQ("/dev/null", orba_test::descriptor_target(pid, fd)) << fd;
+  orba_test::write_file(d.file("IN.PRN"), seq(kSel4 + "ESC *p100X ESC *p100Y Hello FF"));
+  EXPECT_EQ(0, orba_test::wait_program(pid));
+  const RunResult text = run_program("/usr/bin/pdftotext", {"out.pdf", "-"}, d.path());
+  EXPECT_NE(std::string::npos, text.out.find("Hello")) << text.out << text.err;
+}
+
 TEST(RenderProgram, OutputReplacesALinkNotWhatItPointsTo) {
   TempDir d;
   d.write("IN.PRN", "x\f");

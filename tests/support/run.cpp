@@ -87,6 +87,24 @@ int start_program(const std::string& program, const std::vector<std::string>& ar
   return spawn(program, words, fa);
 }
 
+int start_closed_program(const std::string& program, const std::vector<std::string>& args,
+                         const std::string& cwd, const Env& env) {
+  std::vector<std::string> envs = environment(env);
+  SpawnWords words(program, args, envs);
+  posix_spawn_file_actions_t fa;
+  posix_spawn_file_actions_init(&fa);
+  for (int fd = 0; fd < 3; ++fd) posix_spawn_file_actions_addclose(&fa, fd);
+  posix_spawn_file_actions_addchdir_np(&fa, cwd.c_str());
+  return spawn(program, words, fa);
+}
+
+std::string descriptor_target(int pid, int fd) {
+  std::error_code ec;
+  const auto target = std::filesystem::read_symlink(
+      "/proc/" + std::to_string(pid) + "/fd/" + std::to_string(fd), ec);
+  return ec ? std::string() : target.string();
+}
+
 std::vector<std::string> as_other_user(const std::vector<std::string>& command) {
   std::vector<std::string> words = {"--reuid=65534", "--regid=65534", "--clear-groups", "--"};
   words.insert(words.end(), command.begin(), command.end());

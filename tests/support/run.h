@@ -31,6 +31,11 @@ RunResult run_program(const std::string& program, const std::vector<std::string>
 int start_program(const std::string& program, const std::vector<std::string>& args,
                   const std::string& cwd, const Env& env = {}, int out_fd = -1);
 int wait_program(int pid);
+// Starts the program as start_program does, but with standard input, output and error closed.
+int start_closed_program(const std::string& program, const std::vector<std::string>& args,
+                         const std::string& cwd, const Env& env = {});
+// Where descriptor fd of the process leads (/proc/PID/fd/FD); empty when it is not open.
+std::string descriptor_target(int pid, int fd);
 
 // The words that run a command as another user: uid and gid 65534, no groups (setpriv).
 // No such user needs to exist.

@@ -423,6 +423,34 @@ TEST_F(Unzip, ASignalAtAnyMomentLeavesNoTemporaryFile) {
   EXPECT_EQ(left, 0) << "temporary files left by " << stopped << " stopped extractions";
 }
 
+// Started with standard input, output and error closed, it holds them on /dev/null: the
+// archive, the directories and the files it writes never take their numbers.
+TEST_F(Unzip, StartedWithItsStandardDescriptorsClosedItHoldsThemOnNull) {
+  source("big.bin", std::string(48 << 20, '\0'));
+  zip({"big.bin"});
+  bool seen = false;
+  for (int attempt = 0; attempt < 5 && !seen; ++attempt) {
+    fs::remove_all(dest_);
+    fs::create_directory(dest_);
+    const int pid = orba_test::start_closed_program(bin("orba-unzip"), {"-o", src_.file("a.zip")}, dest_);
+    // Stopped while it writes the entry under its temporary name.
+    auto writing = [&] {
+      for (const std::string& n : listing(dest_))
+        if (n.find(".orba-unzip") != std::string::npos) return true;
+      return false;
+    };
+    for (int i = 0; i < 20000 && !writing(); ++i) usleep(100);
+    kill(pid, SIGSTOP);
+    seen = writing();
+    for (int fd = 0; fd < 3 && seen; ++fd)
+      EXPECT_EQ(orba_test::descriptor_target(pid, fd), "/dev/null") << fd;
+    kill(pid, SIGCONT);
+    EXPECT_EQ(orba_test::wait_program(pid), 0);
+  }
+  EXPECT_TRUE(seen) << "the extraction was never caught writing";
+  EXPECT_EQ(listing(dest_), std::vector<std::string>{"big.bin"});
+}
+
 TEST_F(Unzip, WrongArguments) {
   source("x.txt", "x\n");
   zip({"x.txt"});
