@@ -6,6 +6,7 @@
 #include <string>
 
 #include "engine/engine.h"
+#include "engine/forms/form_select.h"
 #include "engine/forms/interpreter.h"
 #include "engine/run/messages.h"
 #include "platform/dos_fs.h"
@@ -59,7 +60,8 @@ void interpret_open_form(Engine& e, const char* name) {
   } else {
     f.form_kind = 0;
     f.file.choose_line_end();
-    std::string upper(name);
+    // A period in a directory name (FORMS.KVF/DN.TXT) does not make the file a KVF form.
+    std::string upper(last_component(name));
     for (char& c : upper)
       if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
     if (upper.find(".KVF") != std::string::npos) {

@@ -36,6 +36,8 @@ void to_upper(char* s) {
     if (*s >= 'a' && *s <= 'z') *s = static_cast<char>(*s - 'a' + 'A');
 }
 
+}  // namespace
+
 // The file name part of a path: a period in a directory name does not give the file one.
 const char* last_component(const char* path) {
   const char* name = path;
@@ -43,6 +45,8 @@ const char* last_component(const char* path) {
     if (*c == '\\' || *c == '/' || *c == ':') name = c + 1;
   return name;
 }
+
+namespace {
 
 std::string upper_name(const char* s) {
   std::string u(s);
@@ -177,7 +181,8 @@ void copy_printer_ready(Engine& e, const char* name) {
 // A form exists when it opens (a FIFO or a device is refused there with its message).
 void process_form(Engine& e, const char* /*kind*/, const char* name) {
   if (name[0] && open_input(e, name)) {
-    if (std::strstr(name, e.profile.ready_ext)) {
+    // The kind comes from the file's own name: FORMS.8II/DN.KVF is a KVF form, not printer bytes.
+    if (std::strstr(last_component(name), e.profile.ready_ext)) {
       copy_printer_ready(e, name);
     } else {
       interpret_open_form(e, name);

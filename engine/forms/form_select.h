@@ -34,6 +34,8 @@ const char* find_form(Engine& e, const char* kind, const char* argument, TextRef
 void process_form(Engine& e, const char* kind, const char* name);
 // The line on standard error of a run that ends without printing because no form exists.
 void report_no_form(const std::string& tried);
+// The file name part of a DOS path: what follows its last backslash, slash or drive colon.
+const char* last_component(const char* path);
 // True when the DOS name can be opened for reading.
 bool form_exists(const char* name);
 

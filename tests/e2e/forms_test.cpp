@@ -142,6 +142,37 @@ TEST(FindForm, AMissingNameWithPeriodStillGivesAPage) {
   EXPECT_TRUE(out.ends_with(seq("CSI 0 a FF"))) << orba_test::notation(out);
 }
 
+// The kind of a form comes from its file name, not from a directory named like a form.
+TEST(FormKinds, ADirectoryNamedLikeAFormGivesItsFilesNoKind) {
+  struct Case {
+    const char* dir;
+    const char* file;
+    std::string bytes;
+    const char* argument;
+    std::string expected_tail;  // the foreground page and its form feed
+  } cases[] = {
+      // Interpreted as a KVF form (its header left out), not copied as printer bytes.
+      {"forms.8ii", "DN.KVF", kKvf + "kvf\r\n", "forms.8ii/dn", "kvf\r\n\f"},
+      // A text form of a .KVF directory has no header to skip: its first line prints.
+      {"forms.kvf", "DN.TXT", "text\r\n", "forms.kvf/dn", "text\r\n\f"},
+      // The file's own extension still decides: printer bytes are copied unchanged.
+      {"forms.kvf", "DN.8II", "raw\n", "forms.kvf/dn", "raw\n\f"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.argument);
+    TempDir dir;
+    ASSERT_EQ(mkdir(dir.file(c.dir).c_str(), 0755), 0);
+    dir.write(std::string(c.dir) + "/" + c.file, c.bytes);
+    dir.write("BG1.KVF", kKvf + "back\r\n");
+    auto r = run_program(bin("kerv-8ii"), {"nul", c.argument, "1", "OUT"}, dir.path());
+    ASSERT_EQ(r.exit_code, 0) << r.err;
+    std::string out = dir.read("OUT");
+    EXPECT_TRUE(out.ends_with(c.expected_tail))
+        << orba_test::notation(out) << "\nexpected to end with " << orba_test::notation(c.expected_tail);
+    EXPECT_EQ(out.find('\x1A'), std::string::npos) << "no KVF header reaches the printer";
+  }
+}
+
 TEST(KvfForms, VersionAndMarkerFailuresAreFatal) {
   struct Case {
     std::string form;

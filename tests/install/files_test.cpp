@@ -102,9 +102,11 @@ TEST_F(InstallTest, TreeCopiesCountTheFilesTheyCopied) {
                {{"S/F01", "S/F02", "S/F03", "S/F04", "S/F05", "S/F06", "S/F07", "S/F08", "S/F09",
                  "S/F10", "S/F11", "S/F12"},
                 "12 files copied"}};
-  std::vector<std::string> seventy;  // more than one group of copies that wait together
-  for (int i = 0; i < 70; ++i) seventy.push_back("T/F" + std::to_string(100 + i));
-  cases.push_back({seventy, "70 files copied"});
+  // More than one group of the copies that wait together (250 files), the first put in place
+  // while the second is copied.
+  std::vector<std::string> groups;
+  for (int i = 0; i < 260; ++i) groups.push_back("T/F" + std::to_string(1000 + i));
+  cases.push_back({groups, "260 files copied"});
   for (const Case& c : cases) {
     orba_test::TempDir disk, drive;
     disk.write("VOLID", "\"DISK1\"\r\n");
@@ -119,6 +121,43 @@ TEST_F(InstallTest, TreeCopiesCountTheFilesTheyCopied) {
     o.diskettes = {disk.path()};
     EXPECT_EQ(final_log(run_as_it_is(o))[0], log_row("Product files", "INSTALLED", c.count));
     EXPECT_EQ(install_test::files_under(drive.path()), want) << c.count;
+  }
+}
+
+TEST_F(InstallTest, AReportInATreeCopyFindsEveryEarlierCopyInPlaceAndQLeavesNothingHalfDone) {
+  // The 280th file cannot be written: while its report waits, the 279 before it (a group put
+  // in place behind the copying and part of the next) are in place; Q ends with those alone.
+  source_.write("VOLID", "\"DISK1\"\r\n");
+  std::vector<std::string> names;
+  for (int i = 0; i < 300; ++i) names.push_back("T/F" + std::to_string(1000 + i));
+  for (const std::string& n : names) put(source_, n, n);
+  put(dest_, names[279], "read-only");
+  chmod(dest_.file(names[279]).c_str(), 0444);
+  for (const char* keys : {"Q", "C"}) {
+    for (std::size_t i = 0; i < names.size(); ++i)
+      if (i != 279) std::remove(dest_.file(names[i]).c_str());
+    RunOptions o;
+    o.keys = keys;
+    std::vector<std::size_t> in_place;
+    const std::string dest = dest_.path();
+    o.before_key = [&] {
+      std::size_t n = 0;
+      for (std::size_t i = 0; i < 279; ++i) n += orba_test::read_file(dest + "/" + names[i]) == names[i];
+      in_place.push_back(n + install_test::temp_files(dest).size() * 1000);
+    };
+    Outcome r = run(kCopySubs, o);
+    ASSERT_FALSE(in_place.empty()) << keys;
+    EXPECT_EQ(in_place[0], 279u) << keys << ": the copies before the report, none waiting";
+    EXPECT_EQ(install_test::first_report(r).first, "Can't write bcopy destination >C:\\T\\F1279<");
+    EXPECT_TRUE(install_test::temp_files(dest).empty()) << keys;
+    std::size_t copied = 0;
+    for (std::size_t i = 0; i < names.size(); ++i)
+      if (i != 279) copied += dest_.exists(names[i]) && dest_.read(names[i]) == names[i];
+    EXPECT_EQ(copied, keys[0] == 'Q' ? 279u : 299u) << keys;
+    if (keys[0] == 'C')
+      EXPECT_EQ(final_log(r)[0], log_row("Product files", "INSTALLED", "299 files copied"));
+    else
+      EXPECT_EQ(r.out, install_test::closing_box());
   }
 }
 
