@@ -137,6 +137,9 @@ struct AddendumState {
   std::uint8_t flags = 0;
   std::uint8_t prev_flags = 0;
   bool block_started = false;
+  // The length of the record's text that next_addendum_line left in ReadLineBuffer for text_out,
+  // or -1 when it is not known (text_out takes it once).
+  std::int16_t text_length = -1;
 };
 
 struct SavedPos {

@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <cstring>
 
+#include "engine/blocks.h"
+
 namespace kerv {
 
 constexpr std::uint8_t kGuardByte = 0xAA;
@@ -14,7 +16,7 @@ struct TextRef {
   char* d;
   std::size_t cap;
 
-  std::size_t len() const { return strnlen(d, cap); }
+  std::size_t len() const { return blocks::length(d, cap); }
   bool empty() const { return d[0] == 0; }
   void clear() { d[0] = 0; }
   // Appends as much of s as fits in front of the terminator; returns the bytes taken.
@@ -45,7 +47,7 @@ struct Text {
 
   TextRef ref() { return TextRef{d, N}; }
   const char* c_str() const { return d; }
-  std::size_t len() const { return strnlen(d, N); }
+  std::size_t len() const { return blocks::length(d, N); }
   bool empty() const { return d[0] == 0; }
   void clear() { d[0] = 0; }
   std::size_t append(const char* s) { return ref().append(s); }

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "engine/blocks.h"
 #include "engine/engine.h"
 #include "engine/forms/strings_file.h"
 #include "engine/layout/pagination.h"
@@ -40,18 +41,29 @@ bool read_record(Engine& e) {
     return false;
   }
   a.prev_record_type = a.record_type;
-  // A record that stands whole in the read-ahead, as nearly all do, is taken in one step.
+  // A record that stands whole in the read-ahead, as nearly all do, is taken in one step:
+  // its text copied a block at a time up to its NUL, within the bytes read and the buffer.
   if (const std::size_t have = f.buffered(); have >= 8) {
     const std::uint8_t* p = f.peek();
-    // Record texts are lines of running text: the library's search and copy suit them.
-    const void* nul = std::memchr(p + 5, 0, have - 5);
-    const std::size_t i = nul ? static_cast<const std::uint8_t*>(nul) - (p + 5) : have;
-    if (i + 2 < have - 5 && i < text.capacity) {
+    const std::size_t room = have - 5;
+    std::size_t i = 0;
+    for (;;) {
+      if (i + blocks::kSize > room || i + blocks::kSize > text.capacity) {
+        const void* nul = std::memchr(p + 5 + i, 0, room - i);
+        i = nul ? static_cast<const std::uint8_t*>(nul) - (p + 5) : have;
+        if (i < text.capacity) std::memcpy(text.d, p + 5, i);
+        break;
+      }
+      const std::size_t k = blocks::copy_to(text.d + i, p + 5 + i, 0);
+      i += k;
+      if (k < blocks::kSize) break;
+    }
+    if (i + 2 < room && i < text.capacity) {
       a.block_mark = static_cast<std::int16_t>(p[1] | (p[2] << 8));
       a.para_end_mark = static_cast<std::int16_t>(p[3] | (p[4] << 8));
-      std::memcpy(text.d, p + 5, i);
       text.d[i] = 0;
       a.flags = p[5 + i + 1];
+      a.text_length = static_cast<std::int16_t>(i);
       f.take(5 + i + 3);
       return true;
     }
@@ -76,6 +88,7 @@ bool read_record(Engine& e) {
     if (nul) break;
   }
   text.d[n] = 0;
+  a.text_length = static_cast<std::int16_t>(n);
   a.flags = 0;
   f.get(a.flags);
   f.get(byte);  // reserved
@@ -92,13 +105,19 @@ int next_addendum_line(Engine& e) {
     do {
       a.block_mark = -1;
       a.para_end_mark = -1;
-      if (!read_record(e)) return kEndOfData;
+      if (!read_record(e)) {
+        a.text_length = -1;
+        return kEndOfData;
+      }
       skip = (a.block_mark == -1 && a.para_end_mark == -1 && text[0] == 0) || (a.flags & 16);
       if (a.flags & 4)
         while (a.para_end_mark != -1 && read_record(e)) {
         }
     } while (skip);
-    if (fewer_than_two_left(f)) return kEndOfData;  // an incomplete last record is not used
+    if (fewer_than_two_left(f)) {  // an incomplete last record is not used
+      a.text_length = -1;
+      return kEndOfData;
+    }
 
     if (a.block_mark == -1) {
       g.prev_block_start = g.block_start;
@@ -130,7 +149,10 @@ int next_addendum_line(Engine& e) {
 
     const bool blank = blank_text(text);
     if (a.flags & 2) {
-      if (blank) text[0] = 0;
+      if (blank) {
+        text[0] = 0;
+        a.text_length = 0;
+      }
       a.record_type = 1;
       if (a.block_started && text[0] != '.') {
         g.header_capture = true;
@@ -140,6 +162,7 @@ int next_addendum_line(Engine& e) {
       }
     } else if (blank) {
       text[0] = 0;
+      a.text_length = 0;
       a.record_type = 2;
     } else {
       a.record_type = ((a.flags & 1) || a.para_end_mark == -1) ? 4 : 3;
@@ -154,6 +177,8 @@ int next_addendum_line(Engine& e) {
     if (a.record_type == 1) op_bold_on(e);
     else op_bold_off(e);
     if (g.break_pending) continue;  // blank lines are left out while a break is pending
+    // A dot command's line is parsed in place: its length is looked at again.
+    if (text[0] == '.') a.text_length = -1;
     return static_cast<unsigned char>(text[0]);
   }
 }

@@ -3,6 +3,7 @@
 
 #include <cstring>
 
+#include "engine/blocks.h"
 #include "engine/bytes.h"
 #include "engine/dots.h"
 #include "engine/engine.h"
@@ -34,8 +35,8 @@ void capture_line(Engine& e) {
 // Appends bytes to LineBuffer without ever writing past it. A line that holds only printer
 // codes (no text, so no alignment code goes ahead of it) is stored early when it fills up:
 // the page store receives the same bytes as from one long line. A line with text is cut.
-// room: how many bytes the source buffer holds from bytes on (short runs are copied a word
-// at a time when 8 more fit on both sides).
+// room: how many bytes the source buffer holds from bytes on (short runs are copied a block
+// at a time when a block more fits on both sides).
 void line_append(Engine& e, const char* bytes, std::size_t n, std::size_t room) {
   e.line.only_page_codes = false;
   LineText& line = e.LineBuffer();
@@ -46,8 +47,8 @@ void line_append(Engine& e, const char* bytes, std::size_t n, std::size_t room) 
     have = 0;
   }
   if (n > line.capacity - 1 - have) n = line.capacity - 1 - have;
-  if (n <= 64 && n + 8 <= room && have + n + 8 <= line.capacity)
-    bytes::copy_words(line.d + have, bytes, n);
+  if (n <= 256 && n + blocks::kSize <= room && have + n + blocks::kSize <= line.capacity)
+    blocks::copy_run(line.d + have, bytes, n);
   else
     std::memcpy(line.d + have, bytes, n);
   line.d[have + n] = 0;

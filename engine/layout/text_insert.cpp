@@ -90,8 +90,7 @@ struct Cut {
   std::int32_t width;
   std::size_t length;
 };
-Cut cut_to_margin(Engine& e, TextRef text) {
-  std::size_t n = text.len();
+Cut cut_to_margin(Engine& e, TextRef text, std::size_t n) {
   while (n > 0) {
     const std::int16_t w = text_width(e, text.d, n);
     if (uadd16(e.line.hpos, w) <= e.line.right_margin) return {w, n};
@@ -107,7 +106,7 @@ void emit_text(Engine& e, TextRef text) {
   emit_measured(e, text, n == 0 ? 0 : measure_text(e, text.d, n), n);
 }
 
-void truncate_to_margin(Engine& e, TextRef text) { cut_to_margin(e, text); }
+void truncate_to_margin(Engine& e, TextRef text) { cut_to_margin(e, text, text.len()); }
 
 void justify_text(Engine& e, TextRef text) {
   trim_trailing(text.d);
@@ -231,6 +230,9 @@ void wrap_text(Engine& e, TextRef text, bool justify) {
 }
 
 void text_out(Engine& e, TextRef text) {
+  // An addendum record's text comes with its length (taken once).
+  const std::int16_t known = text.d == e.ReadLineBuffer().d ? e.addendum.text_length : -1;
+  e.addendum.text_length = -1;
   apply_case(e, text.d);
   if (e.line.align_mode != kAlignLeft) {
     emit_text(e, text);
@@ -238,10 +240,12 @@ void text_out(Engine& e, TextRef text) {
   }
   const bool wrap = e.text.wrap_flag, justify = e.text.justify_flag;
   // The margin test measures the text it leaves; emitting it counts that width again.
-  const Cut cut = wrap ? Cut{-1, 0} : cut_to_margin(e, text);
+  const Cut cut = wrap        ? Cut{-1, 0}
+                  : known >= 0 ? cut_to_margin(e, text, static_cast<std::size_t>(known))
+                               : cut_to_margin(e, text, text.len());
+  // A text the margin test left empty measures nothing.
   const auto emit = [&] {
-    if (cut.width >= 0) emit_measured(e, text, static_cast<std::int16_t>(cut.width), cut.length);
-    else emit_text(e, text);
+    emit_measured(e, text, static_cast<std::int16_t>(cut.width >= 0 ? cut.width : 0), cut.length);
   };
   if (wrap && justify) {
     wrap_text(e, text, true);

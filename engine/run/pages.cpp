@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "engine/blocks.h"
 #include "engine/engine.h"
 #include "engine/forms/strings_file.h"
 #include "engine/layout/output_line.h"
@@ -113,26 +114,42 @@ class PageWriter {
     if (n_ == sizeof buf_) drain();
     buf_[n_++] = c;
   }
-  void put(const char* s, std::size_t n) {
-    if (n <= sizeof buf_ - n_) {
-      std::memcpy(buf_ + n_, s, n);
-      n_ += n;
-      return;
+  // The bytes [b, end), a CR before each line feed when cr. Between two lines, when a key
+  // may be waiting (may_stop), the operator may stop: what is written so far stays written.
+  void put_lines(const char* b, const char* end, bool cr, bool may_stop) {
+    char* out = buf_ + n_;
+    // Past this there is no room for a whole block and a line end behind it.
+    char* const full = buf_ + sizeof buf_ - (blocks::kSize + 2);
+    while (b < end) {
+      if (out > full) {
+        n_ = static_cast<std::size_t>(out - buf_);
+        drain();
+        out = buf_;
+      }
+      std::size_t k;
+      if (static_cast<std::size_t>(end - b) >= blocks::kSize) {
+        k = blocks::copy_to(out, b, '\n');
+        out += k;
+        if (k == blocks::kSize) {
+          b += k;
+          continue;
+        }
+      } else {
+        for (k = 0; b + k < end && b[k] != '\n'; ++k) out[k] = b[k];
+        out += k;
+        if (b + k == end) break;
+      }
+      b += k + 1;
+      if (may_stop && key_waiting(e_.console)) {
+        n_ = static_cast<std::size_t>(out - buf_);
+        drain();
+        check_stop_key(e_);
+        out = buf_ + n_;
+      }
+      if (cr) *out++ = '\r';
+      *out++ = '\n';
     }
-    while (n > 0) {
-      if (n_ == sizeof buf_) drain();
-      const std::size_t take = std::min(n, sizeof buf_ - n_);
-      std::memcpy(buf_ + n_, s, take);
-      n_ += take;
-      s += take;
-      n -= take;
-    }
-  }
-  // A line feed, with a CR before it when cr.
-  void put_line_end(bool cr) {
-    if (n_ + 2 > sizeof buf_) drain();
-    if (cr) buf_[n_++] = '\r';
-    buf_[n_++] = '\n';
+    n_ = static_cast<std::size_t>(out - buf_);
   }
   void drain() {
     if (n_ && !e_.run.outdev->write(buf_, n_)) failed(e_.run.outdev->error());
@@ -151,35 +168,15 @@ class PageWriter {
 
 void send_header(Engine& e, PageWriter& w, int i) {
   const PageEntry& p = e.pages.PagePointers[i];
-  for (const char* c = p.header_top; c < p.header_bottom; ++c) {
-    if (*c == '\n' && p.pagetype == 1) w.put('\r');
-    w.put(*c);
-  }
+  w.put_lines(p.header_top, p.header_bottom, p.pagetype == 1, false);
 }
 
 void send_content(Engine& e, PageWriter& w, int k) {
   PageEntry& p = e.pages.PagePointers[k];
   if (e.forms.form_kind == 1 && k != 0)
     while (p.top < p.bottom && ebuffer_get(e, p.top) == '\n') ++p.top;
-  // Runs between line feeds go out whole.
-  const bool cr = p.pagetype == 1;
-  auto send = [&](const char* b, const char* end) {
-    while (b < end) {
-      const char* lf = static_cast<const char*>(std::memchr(b, '\n', end - b));
-      if (!lf) {
-        w.put(b, end - b);
-        break;
-      }
-      w.put(b, lf - b);
-      // The operator may stop between two lines; what is written so far stays written.
-      if (key_waiting(e.console)) {
-        w.drain();
-        check_stop_key(e);
-      }
-      w.put_line_end(cr);
-      b = lf + 1;
-    }
-  };
+  const bool cr = p.pagetype == 1, may_stop = e.console.may_have_key();
+  auto send = [&](const char* b, const char* end) { w.put_lines(b, end, cr, may_stop); };
   // A page in the memory part is sent from there; others are read back in blocks.
   if (const std::uint8_t* in = ebuffer_span(e, p.top, p.bottom - p.top)) {
     const char* b = reinterpret_cast<const char*>(in);

@@ -376,6 +376,39 @@ TEST(AddendumPages, UnreadableVersionIsReportedAndPrintsNothing) {
   EXPECT_BYTES("", job.out);
 }
 
+TEST(AddendumPages, LinesOfEveryLengthAreSentWholeWithTheirLineEnds) {
+  // Texts of 1 to 71 characters (71 fit between the margin and the right margin) put each
+  // line feed at every place within the blocks the store is read in, four times over: more
+  // than the sender's buffer holds. Between them: blank records (an empty line), a text past
+  // the right margin (cut), and a dot command that names no command (its name is printed as
+  // text: the parse ends it at its '(').
+  std::string description, expected = seq(kBackground + " CSI 250 0x60 " + kF9);
+  const std::string letters = "abcdefghijklmnopqrstuvwxyz0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ";
+  auto text_line = [&](const std::string& printed) {
+    if (expected.back() == '\n') expected += seq("CSI 250 0x60");
+    expected += printed + "\r\n";
+  };
+  for (int round = 0; round < 4; ++round) {
+    for (std::size_t n = 1; n <= 71; ++n) {
+      std::string text;
+      for (std::size_t i = 0; i < n; ++i) text += letters[(n + i) % letters.size()];
+      description += ". E 0 |" + text + "\n";
+      text_line(text);
+      if (n % 7 == 0) {
+        description += ". E 0 | \\t \n";
+        expected += "\r\n";
+      }
+    }
+    description += ". E 0 |" + std::string(100, 'w') + "\n. E 0 |.NOSUCH(1) x\n";
+    text_line(std::string(71, 'w'));
+    text_line(".NOSUCH");
+  }
+  Job job = run_job(".STDPAGELEN(1000)\n.MAXPAGELEN(1000)\n", description + "raw 00 00\n");
+  ASSERT_EQ(job.result.exit_code, 0) << job.result.err;
+  ASSERT_GT(job.out.size(), 10000u);
+  EXPECT_BYTES(expected + seq("FF"), job.out);
+}
+
 TEST(AddendumPages, LastRecordNeedsTwoBytesBehindIt) {
   // With one byte behind it the last record is not printed; with two it is.
   Job cut = run_job("", ". E 0 |first\n. E 0 |last\nraw 00\n");

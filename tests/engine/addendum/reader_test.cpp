@@ -1,6 +1,7 @@
 // The addendum record reader: records skipped, read on, cut and classified; block starts.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <optional>
 
@@ -158,6 +159,28 @@ TEST(AddendumReader, RecordLongerThanTheBufferIsCut) {
   auto second = r.next();
   ASSERT_TRUE(second);
   EXPECT_EQ(second->text, "next");
+}
+
+TEST(AddendumReader, TextsOfEveryLengthAreReadWholeAcrossTheReadAhead) {
+  // Lengths 1 to 300 over and over, past two fills of the read-ahead: every text ends at
+  // every place within a block and some records stand across a fill. Texts over 255
+  // characters keep their first 255.
+  std::string description;
+  std::vector<Line> expected;
+  for (std::size_t k = 0, total = 0; total < 150000; ++k) {
+    const std::size_t n = 1 + k % 300;
+    std::string text(n, static_cast<char>('a' + k % 26));
+    text[n - 1] = 'Z';
+    description += ". E 0 |" + text + "\n";
+    text.resize(std::min<std::size_t>(n, 255));
+    expected.push_back({text, 4, false});
+    total += n + 8;
+  }
+  Reader r(description + "raw 00 00\n");
+  const std::vector<Line> read = r.all();
+  ASSERT_EQ(read.size(), expected.size());
+  for (std::size_t i = 0; i < read.size(); ++i) ASSERT_EQ(read[i], expected[i]) << "record " << i;
+  EXPECT_TRUE(r.e().ReadLineBuffer().intact());
 }
 
 TEST(AddendumReader, IncompleteOrLastRecordsAreNotUsed) {
