@@ -93,6 +93,19 @@ struct StringsState {
 
 constexpr int kArgs = 10;
 
+// The keyword that followed a keyword last time, as its bytes stood in the form: dense forms
+// repeat the same few commands row after row, so the next line's keyword is nearly always
+// known before it is read. Only keywords of eight bytes or fewer are noted.
+struct KeywordGuess {
+  std::uint64_t word = 1;  // the keyword's bytes (as they stand) behind the '.', 0 past its end
+  std::uint64_t mask = 0;  // its bytes; no word matches while 0
+  std::int16_t row = -1;
+  std::uint8_t length = 0;
+  std::uint8_t unused[11] = {};  // 32 bytes: the table takes whole pages, so the hot fields
+                                 // behind it keep their places within a page
+};
+constexpr std::size_t kGuessRows = 128;  // one for each keyword row, and one more to start with
+
 // Interpreter, keyword arguments and the current form file.
 struct FormState {
   std::int16_t np[kArgs + 1] = {};  // the 11th is the guard
@@ -104,6 +117,9 @@ struct FormState {
   const char* keyword = nullptr;
   std::size_t keyword_len = 0;
   std::uint64_t keyword_words[3] = {};
+  KeywordGuess keyword_after[kGuessRows];
+  std::int16_t last_row = kGuessRows - 1;  // the row of the last dot command taken straight
+  std::uint8_t guess_line_end = 0;  // the line end the guesses were made with
   bool label_search = false;
   Text<33> LabelString;
   bool execute_commands = false;

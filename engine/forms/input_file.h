@@ -82,6 +82,27 @@ class InputFile {
     length = i;
     return p;
   }
+  // The read-ahead from here when a plain line may start here (no ^Z ahead, at least two
+  // bytes within the file's length), with the number of those bytes; null otherwise. The
+  // caller finds the line's end itself: see plain_line_end.
+  const std::uint8_t* plain_start(std::size_t& avail) const {
+    if (next_ < eof_mark_end_ || next_ + 2 > plain_end_) [[unlikely]]
+      return nullptr;
+    avail = plain_end_ - next_;
+    return buf_ + next_;
+  }
+  // The length of the line at p (from plain_start, with avail bytes) when its line end is
+  // at or after from (at most avail) and it is a plain line as plain_line has it; -1 when not.
+  long plain_line_end(const std::uint8_t* p, std::size_t from, std::size_t avail) const {
+    std::size_t i = from;
+    if (p[i] != line_end_) {
+      if (i >= avail) return -1;
+      i += bytes::find(p + i, avail - i, line_end_);
+    }
+    if (i + (line_end_ == 13) >= avail || i + 8 > 255) [[unlikely]]
+      return -1;
+    return static_cast<long>(i);
+  }
   // Takes a line that plain_line gave, with its line end (and the byte after a CR).
   void take_line(std::size_t length) { take(length + 1 + (line_end_ == 13)); }
 

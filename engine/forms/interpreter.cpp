@@ -49,6 +49,8 @@ int read_next_line(Engine& e) {
   return read_form_line(e);
 }
 
+static_assert(kKeywordCount < kGuessRows, "a guess for each row, and one to start with");
+
 constexpr const char* kNoStrings[kArgs] = {kEmpty, kEmpty, kEmpty, kEmpty, kEmpty,
                                            kEmpty, kEmpty, kEmpty, kEmpty, kEmpty};
 
@@ -154,71 +156,109 @@ namespace {
 // other line: the line reader copies it and parse_line takes it.
 [[gnu::always_inline]] inline bool run_plain_command(Engine& e) {
   FormState& f = e.forms;
-  std::size_t length;
-  const std::uint8_t* line = f.file.plain_line(length);
+  std::size_t avail;
+  const std::uint8_t* line = f.file.plain_start(avail);
   // An empty line's first byte is its line end.
   if (!line || line[0] != '.') [[unlikely]]
     return false;
+  const std::uint8_t le = f.file.line_end();
   // The keyword runs to its '(', a NUL or the line end. Keywords are letters and '_', so it
   // ends at its first byte below 'A', which must be one of those three: any other makes a
-  // name of no keyword. The line end byte stands behind the line, so a word is read only
-  // while the keyword may reach into it.
+  // name of no keyword. Nothing is read behind the line unless the keyword may reach there.
   const std::uint8_t* const keyword = line + 1;
-  // Each word in upper case, its bytes from the keyword's end on cut off.
-  const auto ending = [](std::uint64_t w, std::size_t end) {
-    return bytes::upper(w) & bytes::low_bytes(end);
-  };
-  std::uint64_t w0 = bytes::load8(keyword), w1 = 0, w2 = 0;
+  const std::uint64_t w0 = bytes::load8(keyword);
   std::size_t n;
-  if (const std::uint64_t m0 = bytes::below(w0, 'A')) {
-    n = bytes::first(m0);
-    w0 = ending(w0, n);
+  int row;
+  // The guess holds the keyword with the byte that ended it: one compare finds both.
+  KeywordGuess& guess = f.keyword_after[f.last_row];
+  if ((w0 & guess.mask) == guess.word) [[likely]] {
+    n = guess.length;
+    row = guess.row;
   } else {
-    w0 = bytes::upper(w0);
-    w1 = bytes::load8(keyword + 8);
-    if (const std::uint64_t m1 = bytes::below(w1, 'A')) {
-      n = 8 + bytes::first(m1);
-      w1 = ending(w1, n - 8);
+    // Each word in upper case, its bytes from the keyword's end on cut off.
+    const auto ending = [](std::uint64_t w, std::size_t end) {
+      return bytes::upper(w) & bytes::low_bytes(end);
+    };
+    std::uint64_t u0, u1 = 0, u2 = 0;
+    if (const std::uint64_t m0 = bytes::below(w0, 'A')) {
+      n = bytes::first(m0);
+      u0 = ending(w0, n);
     } else {
-      w1 = bytes::upper(w1);
-      w2 = bytes::load8(keyword + 16);
-      const std::uint64_t m2 = bytes::below(w2, 'A');
-      if (!m2) return false;  // longer than every keyword
-      n = 16 + bytes::first(m2);
-      w2 = ending(w2, n - 16);
+      u0 = bytes::upper(w0);
+      u1 = bytes::load8(keyword + 8);
+      if (const std::uint64_t m1 = bytes::below(u1, 'A')) {
+        n = 8 + bytes::first(m1);
+        u1 = ending(u1, n - 8);
+      } else {
+        u1 = bytes::upper(u1);
+        u2 = bytes::load8(keyword + 16);
+        const std::uint64_t m2 = bytes::below(u2, 'A');
+        if (!m2) return false;  // longer than every keyword
+        n = 16 + bytes::first(m2);
+        u2 = ending(u2, n - 16);
+      }
+    }
+    const std::uint8_t after = keyword[n];
+    if (after != '(' && after != 0 && after != le) [[unlikely]]
+      return false;
+    row = find_keyword_words(u0, u1, u2, n);
+    if (row < 0) [[unlikely]]
+      return false;
+    if (n < 8) {
+      const std::uint64_t mask = n == 7 ? ~std::uint64_t{0} : bytes::low_bytes(n + 1);
+      guess = KeywordGuess{w0 & mask, mask, static_cast<std::int16_t>(row),
+                           static_cast<std::uint8_t>(n)};
     }
   }
-  const std::uint8_t after = keyword[n];
-  if (after != '(' && after != 0 && after != f.file.line_end()) [[unlikely]]
-    return false;
-  const int row = find_keyword_words(w0, w1, w2, n);
-  if (row < 0) [[unlikely]]
-    return false;
-  // Numbers up to the ')', the line's end or a NUL; a string goes to parse_line.
-  const char* p = reinterpret_cast<const char*>(keyword + n);
-  const char* const end = reinterpret_cast<const char*>(line + length);
+  // Numbers up to the ')', the line end or a NUL; a string goes to parse_line. No byte before
+  // the line end is the line end byte, so it stands for the end of the line.
+  const std::uint8_t* p = keyword + n;
   std::memset(f.np, 0, sizeof f.np[0] * kArgs);
   int k = 0;
   if (*p == '(') {
     ++p;
-    while (p < end && *p && *p != ')' && k < kArgs) {
-      if (*p == '"') [[unlikely]]
-        return false;
-      if (is_digit(*p) || *p == '-') {
-        // The line end byte behind the line ends every run of digits.
-        f.np[k++] = number_at(p);
-        if (p < end && *p && *p != ')') ++p;
-      } else {
+    // Numbers parted by commas, as nearly every argument list is; anything else is taken
+    // from where it stands by the loop below, which reads as parse_line does. (The byte it
+    // would pass over after a number matters to it only when that byte is a '"', which
+    // sends the line to parse_line all the same.)
+    while (is_digit(static_cast<char>(*p)) || *p == '-') {
+      const char* q = reinterpret_cast<const char*>(p);
+      f.np[k++] = number_at(q);
+      p = reinterpret_cast<const std::uint8_t*>(q);
+      if (*p != ',' || k == kArgs) break;
+      ++p;
+    }
+    if (*p == ')') {
+      ++p;
+    } else {
+      while (k < kArgs) {
+        const std::uint8_t c = *p;
+        if (is_digit(static_cast<char>(c)) || c == '-') {
+          const char* q = reinterpret_cast<const char*>(p);
+          f.np[k++] = number_at(q);
+          p = reinterpret_cast<const std::uint8_t*>(q);
+          const std::uint8_t next = *p;
+          if (next != ')' && next != 0 && next != le) ++p;
+          continue;
+        }
+        if (c == ')' || c == 0 || c == le) break;
+        if (c == '"') [[unlikely]]
+          return false;
         ++p;
       }
+      if (*p == ')') ++p;
     }
   }
+  const long length = f.file.plain_line_end(line, static_cast<std::size_t>(p - line), avail);
+  if (length < 0) [[unlikely]]
+    return false;
   f.arg_count = k;
   if (f.strings) {
     std::memcpy(f.sp, kNoStrings, sizeof kNoStrings);
     f.strings = false;
   }
-  f.file.take_line(length);
+  f.last_row = static_cast<std::int16_t>(row);
+  f.file.take_line(static_cast<std::size_t>(length));
   if (f.execute_commands) kKeywords[row].op(e);
   return true;
 }
@@ -244,6 +284,11 @@ bool codes_wait_for_next_page(Engine& e, std::int16_t first_page) {
 
 void interpret_form(Engine& e) {
   FormState& f = e.forms;
+  // A guess holds the byte that ended its keyword, which may be the line end of another file.
+  if (f.guess_line_end != f.file.line_end()) {
+    for (KeywordGuess& g : f.keyword_after) g = KeywordGuess{};
+    f.guess_line_end = f.file.line_end();
+  }
   const std::int16_t first_page = e.pages.page_count;
   for (;;) {
     if (key_waiting(e.console)) check_stop_key(e);

@@ -126,4 +126,59 @@ TEST(Interpreter, CommandsRunInKvfFormsOnly) {
   EXPECT_EQ(f.e().pages.page_count, 1);
 }
 
+// Long outputs compared: where they part, both sides around it in the notation.
+void expect_same_bytes(const std::string& expected, const std::string& actual) {
+  std::size_t at = 0;
+  while (at < expected.size() && at < actual.size() && expected[at] == actual[at]) ++at;
+  if (at == expected.size() && at == actual.size()) return;
+  const std::size_t from = at > 60 ? at - 60 : 0;
+  EXPECT_BYTES(expected.substr(from, 120), actual.substr(from, 120)) << "from byte " << from;
+}
+
+// Command lines are nearly all taken straight from the read-ahead, and their keywords
+// guessed from the command before; a ^Z read ahead sends every line through the careful
+// reader instead. Both ways must give the same bytes, whatever the lines hold.
+TEST(Interpreter, CommandsTakenStraightGiveWhatTheCarefulReaderGives) {
+  const char* const lines[] = {
+      ".HABS(250)", ".habs(250)", ".HaBs(251)", ".ABS(100,200)", ".ABS(100 200)",
+      ".ABS(100,,200)", ".ABS(-5,-7)", ".ABS(--5,7)", ".ABS(5-3,7)", ".ABS(5)", ".ABS()",
+      ".ABS", ".ABS(1,2,3,4,5,6,7,8,9,10,11)", ".ABS(1,2,3,4,5,6,7,8,9,10)", ".ABS(100,200",
+      ".ABS(100,200)junk", ".ABS(x100,y200)", ".ABS(7,\"2\")", ".ABS (1,2)", ".ABSX(1,2)",
+      ".ABS(12,-)", ".ABS(3,4,)", ".ABS(,9)", ".HREL(30)", ".CRLF", ".crlf", ".CRLF(5)",
+      ".CRLF ", ".HMI(24)", ".VREL(-12)", ".ROWCOL(2,3)", ".SET_ROWNUM(3)", ".NOTE(see 5)",
+      ".ABS(65536,99999)", ".HREL(30\x01)", ".", "text", ".COL_REL(2)", ".COL_RELX(2)",
+      ".BOLD_OFF", ".BOLD_OFFX", ".bold_on", ".BOLD_ON(", ".ROW_REL(1)",
+  };
+  std::string body;
+  // Each line after each other one, so that every guess is also met by a line it misses.
+  for (const char* a : lines)
+    for (const char* b : lines) body += std::string(a) + "\r\n" + b + "\r\n";
+  const auto printed = [](const std::string& form) {
+    EngineFixture f(kerv::profile_8ii());
+    f.start();
+    f.run_kvf(form);
+    EXPECT_EQ(f.e().forms.np[kerv::kArgs], kerv::kGuardByte);
+    return f.stored() + f.line();
+  };
+  // A ^Z as the last byte ends the read-ahead's plain lines and is never read itself.
+  const std::string careful = printed(body + "\x1A"), straight = printed(body);
+  expect_same_bytes(careful, straight);
+  EXPECT_NE(straight.find(".ABSX\n"), std::string::npos) << "the test reaches text lines";
+}
+
+// A guess holds the byte that ended its keyword: after a form with LF line ends, ".CRLF"
+// followed by an LF in a form with CR line ends is a text, as the careful reader has it.
+TEST(Interpreter, GuessesOfAFormWithOtherLineEndsAreForgotten) {
+  const auto printed = [](const std::string& tail) {
+    EngineFixture f(kerv::profile_8ii());
+    f.start();
+    f.run_kvf(".HREL(3)\n.CRLF\n.HREL(3)\n", "LF.KVF");
+    f.run_kvf(".CRLF\n\r\n.CRLF\n\r\n" + tail, "CR.KVF");
+    return f.stored() + f.line();
+  };
+  const std::string careful = printed("\x1A"), straight = printed("");
+  expect_same_bytes(careful, straight);
+  EXPECT_NE(straight.find(".CRLF\n"), std::string::npos);
+}
+
 }  // namespace
