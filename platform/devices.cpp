@@ -23,7 +23,8 @@ namespace {
 constexpr const char* kDevices[] = {"CON", "NUL",  "PRN",  "LPT1", "LPT2", "LPT3",
                                     "AUX", "COM1", "COM2", "COM3", "COM4"};
 
-constexpr std::size_t kBufferSize = 64 * 1024;
+// Pages go out in 16 KiB writes: a larger buffer costs more fresh pages than it saves calls.
+constexpr std::size_t kBufferSize = 16 * 1024;
 
 // Writes all bytes, retrying after interruptions.
 bool write_some(int fd, const char* p, std::size_t n, int& err) {

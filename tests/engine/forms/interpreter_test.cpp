@@ -148,6 +148,9 @@ TEST(Interpreter, CommandsTakenStraightGiveWhatTheCarefulReaderGives) {
       ".CRLF ", ".HMI(24)", ".VREL(-12)", ".ROWCOL(2,3)", ".SET_ROWNUM(3)", ".NOTE(see 5)",
       ".ABS(65536,99999)", ".HREL(30\x01)", ".", "text", ".COL_REL(2)", ".COL_RELX(2)",
       ".BOLD_OFF", ".BOLD_OFFX", ".bold_on", ".BOLD_ON(", ".ROW_REL(1)",
+      // Neighbours are compared with each other: lines a byte apart, anywhere in two words.
+      ".ABS(100,200)", ".AXS(100,200)", ".ABS(100,201)", ".ABS(100,200)x", ".ABS(1000,2000)",
+      ".ABS(1000,2001)", ".ABS(1000,20000)", ".ABS(1000,20001)", ".HREL(7)", ".HREL(8)",
   };
   std::string body;
   // Each line after each other one, so that every guess is also met by a line it misses.
