@@ -36,6 +36,22 @@ inline void copy(char* to, const void* from) {
   _mm_storeu_si128(reinterpret_cast<__m128i*>(to),
                    _mm_loadu_si128(static_cast<const __m128i*>(from)));
 }
+
+// Copies the 64 bytes at from to to and gives the index of their first byte equal to b, or
+// 64: a line of up to 63 bytes is found and copied without a branch on its length.
+inline std::size_t copy64_to(char* to, const void* from, char b) {
+  const auto* f = static_cast<const __m128i*>(from);
+  auto* t = reinterpret_cast<__m128i*>(to);
+  const __m128i want = _mm_set1_epi8(b);
+  std::uint64_t m = 0;
+  for (int i = 0; i < 4; ++i) {
+    const __m128i v = _mm_loadu_si128(f + i);
+    _mm_storeu_si128(t + i, v);
+    m |= std::uint64_t{static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, want)))}
+         << (16 * i);
+  }
+  return static_cast<std::size_t>(std::countr_zero(m));
+}
 #else
 constexpr std::size_t kSize = 8;
 
@@ -52,6 +68,16 @@ inline std::size_t find_in(const void* p, char b) {
 }
 
 inline void copy(char* to, const void* from) { bytes::store8(to, bytes::load8(from)); }
+
+inline std::size_t copy64_to(char* to, const void* from, char b) {
+  const auto* f = static_cast<const char*>(from);
+  std::size_t at = 64;
+  for (std::size_t i = 0; i < 64; i += 8) {
+    const std::size_t k = copy_to(to + i, f + i, b);
+    if (at == 64 && k < 8) at = i + k;
+  }
+  return at;
+}
 #endif
 
 // Copies n bytes in whole blocks: up to kSize - 1 bytes past n are read and written too, so

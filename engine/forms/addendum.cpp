@@ -46,8 +46,14 @@ bool read_record(Engine& e) {
   if (const std::size_t have = f.buffered(); have >= 8) {
     const std::uint8_t* p = f.peek();
     const std::size_t room = have - 5;
+    // Most texts end within their first 64 bytes.
     std::size_t i = 0;
-    for (;;) {
+    bool found = false;
+    if (room >= 64) {
+      i = blocks::copy64_to(text.d, p + 5, 0);
+      found = i < 64;
+    }
+    while (!found) {
       if (i + blocks::kSize > room || i + blocks::kSize > text.capacity) {
         const void* nul = std::memchr(p + 5 + i, 0, room - i);
         i = nul ? static_cast<const std::uint8_t*>(nul) - (p + 5) : have;
@@ -56,7 +62,7 @@ bool read_record(Engine& e) {
       }
       const std::size_t k = blocks::copy_to(text.d + i, p + 5 + i, 0);
       i += k;
-      if (k < blocks::kSize) break;
+      found = k < blocks::kSize;
     }
     if (i + 2 < room && i < text.capacity) {
       a.block_mark = static_cast<std::int16_t>(p[1] | (p[2] << 8));

@@ -131,55 +131,78 @@ void append_to_line(Engine& e, TextRef buffer) {
   buffer.clear();
 }
 
+namespace {
+
+// The alignment code of a line with a width, stored ahead of its bytes (and recorded with a
+// header being captured).
+void store_alignment(Engine& e) {
+  LineState& l = e.line;
+  if (l.box_text_active && l.line_width > l.box_text_width) l.box_text_width = l.line_width;
+  Text<20>& align = e.AlignBuffer();
+  std::int16_t h;
+  switch (l.align_mode) {
+    case kAlignCentre:
+      h = s16(usub16(l.center_pos, l.line_width / 2));
+      break;
+    case kAlignRight:
+      h = s16(usub16(l.right_margin, l.line_width));
+      if (l.prev_align_mode == kAlignLeft) {
+        l.right_text_start = usub16(l.right_margin, l.line_width);
+        l.leader_pending = true;
+      }
+      break;
+    default:
+      h = s16(l.left_margin);
+      l.left_text_end = uadd16(l.left_margin, l.line_width);
+      break;
+  }
+  // Lines mostly start at the same place: AlignBuffer still holds the code for it.
+  std::size_t align_len;
+  if (l.align_ready && l.align_target == h_abs_target(e, h)) {
+    h_abs_effect(e, h);
+    align_len = l.align_len;
+  } else {
+    align_len = h_abs_code(e, align.ref(), h);
+    l.align_ready = true;
+    l.align_target = h_abs_target(e, h);
+    l.align_len = align_len;
+  }
+  store(e, align.d, align_len);
+  // Header capture, first half: the alignment code of a line with text.
+  if (e.pag.header_capture && e.forms.form_kind == 1) [[unlikely]] {
+    Text<512>& h = e.CurrentHeaderBuffer();
+    if (h.empty() && !l.header_overflow) l.header_font = e.printer.physical_font;
+    if (h.len() + align.len() > kHeaderRoom) {
+      h.clear();
+      l.header_overflow = true;
+    }
+    if (!l.header_overflow) h.append(align.d);
+  }
+}
+
+}  // namespace
+
 void flush_line(Engine& e) {
   commit_wrap(e);
-  LineState& l = e.line;
-  if (l.line_width != 0) {
-    if (l.box_text_active && l.line_width > l.box_text_width) l.box_text_width = l.line_width;
-    Text<20>& align = e.AlignBuffer();
-    std::int16_t h;
-    switch (l.align_mode) {
-      case kAlignCentre:
-        h = s16(usub16(l.center_pos, l.line_width / 2));
-        break;
-      case kAlignRight:
-        h = s16(usub16(l.right_margin, l.line_width));
-        if (l.prev_align_mode == kAlignLeft) {
-          l.right_text_start = usub16(l.right_margin, l.line_width);
-          l.leader_pending = true;
-        }
-        break;
-      default:
-        h = s16(l.left_margin);
-        l.left_text_end = uadd16(l.left_margin, l.line_width);
-        break;
-    }
-    // Lines mostly start at the same place: AlignBuffer still holds the code for it.
-    std::size_t align_len;
-    if (l.align_ready && l.align_target == h_abs_target(e, h)) {
-      h_abs_effect(e, h);
-      align_len = l.align_len;
-    } else {
-      align_len = h_abs_code(e, align.ref(), h);
-      l.align_ready = true;
-      l.align_target = h_abs_target(e, h);
-      l.align_len = align_len;
-    }
-    store(e, align.d, align_len);
-    // Header capture, first half: the alignment code of a line with text.
-    if (e.pag.header_capture && e.forms.form_kind == 1) [[unlikely]] {
-      Text<512>& h = e.CurrentHeaderBuffer();
-      if (h.empty() && !l.header_overflow) l.header_font = e.printer.physical_font;
-      if (h.len() + align.len() > kHeaderRoom) {
-        h.clear();
-        l.header_overflow = true;
-      }
-      if (!l.header_overflow) h.append(align.d);
-    }
-  }
+  if (e.line.line_width != 0) store_alignment(e);
   capture_line(e);
   store(e, e.LineBuffer().d, e.LineBuffer().used);
   end_line(e);
+}
+
+bool flush_line_with(Engine& e, const char* text, std::size_t n, std::size_t room) {
+  const LineText& line = e.LineBuffer();
+  // Wrap text would go behind the text, a header being captured takes the line's bytes, and
+  // a line that would fill LineBuffer is stored early or cut: those take the long way.
+  if (!((e.WrapBuffer().empty() || e.text.wrap_lock) &&
+        !(e.pag.header_capture && e.forms.form_kind == 1) && line.used + n + 1 < line.capacity &&
+        n + 8 <= room)) [[unlikely]]
+    return false;
+  if (e.line.line_width != 0) store_alignment(e);
+  if (line.used != 0) store(e, line.d, line.used);
+  store(e, text, n);
+  end_line(e);
+  return true;
 }
 
 void flush_byte_line(Engine& e, char byte) {

@@ -52,6 +52,11 @@ inline void append_code(Engine& e, TextRef slot, std::size_t len) {
 std::size_t code_len(TextRef t);
 // Stores the output line in the page store behind its alignment code.
 void flush_line(Engine& e);
+// Appends the n bytes of text and flushes the line, as line_append_text and flush_line would,
+// when nothing else waits for the line (wrap text, a header being captured, a full line),
+// without copying the text into LineBuffer; else does nothing and gives false. room: how many
+// bytes the text's buffer holds from text on.
+bool flush_line_with(Engine& e, const char* text, std::size_t n, std::size_t room);
 // Appends bytes to LineBuffer directly (text and overstrike moves), never past its end; room
 // is how many bytes their buffer holds from bytes on.
 void line_append_text(Engine& e, const char* bytes, std::size_t n, std::size_t room);

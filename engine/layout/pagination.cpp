@@ -69,9 +69,10 @@ void addendum_line_end(Engine& e) {
 
 }  // namespace
 
-void crlf(Engine& e) {
-  e.pag.page_line_count = add16(e.pag.page_line_count, 1);
-  flush_line(e);
+namespace {
+
+// The rest of a line end, once the line is stored: its line feed, the position, the page.
+void after_line(Engine& e) {
   const bool leader = e.text.fill_char != 0 && e.line.leader_pending;
   if (leader) [[unlikely]] {
     draw_leader(e);
@@ -92,6 +93,23 @@ void crlf(Engine& e) {
   if (e.forms.form_kind == 1) addendum_line_end(e);
   if (e.pag.auto_new_page && e.pag.page_line_count >= e.pag.max_page_len)
     end_page(e, e.store.ebuffer_end);
+}
+
+}  // namespace
+
+void crlf(Engine& e) {
+  e.pag.page_line_count = add16(e.pag.page_line_count, 1);
+  flush_line(e);
+  after_line(e);
+}
+
+void crlf_after_text(Engine& e, const char* text, std::size_t n, std::size_t room) {
+  e.pag.page_line_count = add16(e.pag.page_line_count, 1);
+  if (!flush_line_with(e, text, n, room)) {
+    line_append_text(e, text, n, room);
+    flush_line(e);
+  }
+  after_line(e);
 }
 
 std::int16_t keep_lines(std::int16_t P, std::int16_t B, std::int16_t W, std::int16_t O,

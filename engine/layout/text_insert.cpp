@@ -66,9 +66,17 @@ void emit_measured(Engine& e, TextRef text, std::int16_t width, std::size_t n) {
   if (n != 0) {
     e.line.pending_width = add16(e.line.pending_width, width);
     e.line.line_width = uadd16(e.line.line_width, width);
-    line_append_text(e, text.d, n, text.cap);
     const std::int16_t f = e.printer.physical_font;
-    if (e.text.bold_flag && f >= 0 && f < e.fonts.count && e.fonts.descriptors[f].overstrike == 1) {
+    const bool overstrike =
+        e.text.bold_flag && f >= 0 && f < e.fonts.count && e.fonts.descriptors[f].overstrike == 1;
+    // A line end right behind the text takes the text straight to the store.
+    if (!overstrike && e.pag.auto_crlf) {
+      crlf_after_text(e, text.d, n, text.cap);
+      text.clear();
+      return;
+    }
+    line_append_text(e, text.d, n, text.cap);
+    if (overstrike) {
       const FontDescriptor& d = e.fonts.descriptors[f];
       char move[32];
       for (int i = 1; i < d.overstrike_count; ++i) {

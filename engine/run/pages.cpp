@@ -118,8 +118,8 @@ class PageWriter {
   // may be waiting (may_stop), the operator may stop: what is written so far stays written.
   void put_lines(const char* b, const char* end, bool cr, bool may_stop) {
     char* out = buf_ + n_;
-    // Past this there is no room for a whole block and a line end behind it.
-    char* const full = buf_ + sizeof buf_ - (blocks::kSize + 2);
+    // Past this there is no room for 64 bytes and a line end behind them.
+    char* const full = buf_ + sizeof buf_ - (64 + 2);
     while (b < end) {
       if (out > full) {
         n_ = static_cast<std::size_t>(out - buf_);
@@ -127,7 +127,14 @@ class PageWriter {
         out = buf_;
       }
       std::size_t k;
-      if (static_cast<std::size_t>(end - b) >= blocks::kSize) {
+      if (static_cast<std::size_t>(end - b) >= 64) {
+        k = blocks::copy64_to(out, b, '\n');
+        out += k;
+        if (k == 64) {
+          b += k;
+          continue;
+        }
+      } else if (static_cast<std::size_t>(end - b) >= blocks::kSize) {
         k = blocks::copy_to(out, b, '\n');
         out += k;
         if (k == blocks::kSize) {

@@ -36,6 +36,20 @@ TEST(LineEnd, AutoCrlfEndsEveryInsertedText) {
   EXPECT_BYTES(at(250, "onetwo") + "\n", t.stored());
 }
 
+TEST(LineEnd, ATextThatOverfillsItsLineIsCutThereAndEndsIt) {
+  // 498 codes of 6 bytes leave room for 11 of the text's 20 characters in the 2999 bytes of
+  // a line; the line end stores what the line holds, once.
+  TextEngine t;
+  std::string codes, stored_codes;
+  for (int i = 0; i < 498; ++i) {
+    codes += ".VABS(" + std::to_string(1000 + i) + ")\n";
+    stored_codes += "\x9B" + std::to_string(1000 + i) + "d";
+  }
+  t.cmd(codes + "abcdefghijklmnopqrst\nnext");
+  EXPECT_BYTES(at(250, stored_codes + "abcdefghijk") + "\n" + at(250, "next") + "\n", t.stored());
+  EXPECT_TRUE(t.e().LineBuffer().intact());
+}
+
 TEST(LineEnd, FormfeedStoresTheSingleByte12InsideThePage) {
   TextEngine t;
   kerv::Engine& e = t.e();
