@@ -42,8 +42,6 @@ inline std::uint64_t upper(std::uint64_t w) {
 }
 // The low n bytes of a word (n below 8).
 inline std::uint64_t low_bytes(std::size_t n) { return (std::uint64_t{1} << (8 * n)) - 1; }
-// The same for n from 1 to 8.
-inline std::uint64_t first_bytes(std::size_t n) { return ~std::uint64_t{0} >> (64 - 8 * n); }
 
 // The index of the first byte of p[0, n) that equals a (or b, when given), or n. Up to 7 bytes
 // past n are read.

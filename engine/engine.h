@@ -93,24 +93,16 @@ struct StringsState {
 
 constexpr int kArgs = 10;
 
-// What followed a dot command last time, as its bytes stood in the form: dense forms repeat
-// the same few commands row after row, so the next line is nearly always known before it is
-// read. The keyword with the byte that ended it (keywords of up to seven bytes), and the whole
-// line with its line end byte and the numbers read from it (lines of up to 15 bytes with up to
-// four numbers).
-struct LineGuess {
-  std::uint64_t word = 1;  // the keyword and the byte after it, as they stand; 0 past them
-  std::uint64_t mask = 0;  // those bytes; no word matches while 0
-  std::uint64_t line[2] = {1, 0};  // the line from its '.' to its line end byte; 0 past it
-  std::uint64_t line_mask[2] = {};
-  std::int16_t np[4] = {};
-  std::int16_t row = -1;       // the keyword's
-  std::int16_t line_row = -1;  // the line's
-  std::uint8_t length = 0;       // the keyword's
-  std::uint8_t line_length = 0;  // the line's, without its line end
-  std::uint8_t arg_count = 0;
-  std::uint8_t unused[1] = {};  // 64 bytes: the table takes whole pages, so the hot fields
-                                // behind it keep their places within a page
+// The keyword that followed a keyword last time, as its bytes stood in the form: dense forms
+// repeat the same few commands row after row, so the next line's keyword is nearly always
+// known before it is read. Only keywords of eight bytes or fewer are noted.
+struct KeywordGuess {
+  std::uint64_t word = 1;  // the keyword's bytes (as they stand) behind the '.', 0 past its end
+  std::uint64_t mask = 0;  // its bytes; no word matches while 0
+  std::int16_t row = -1;
+  std::uint8_t length = 0;
+  std::uint8_t unused[11] = {};  // 32 bytes: the table takes whole pages, so the hot fields
+                                 // behind it keep their places within a page
 };
 constexpr std::size_t kGuessRows = 128;  // one for each keyword row, and one more to start with
 
@@ -125,7 +117,7 @@ struct FormState {
   const char* keyword = nullptr;
   std::size_t keyword_len = 0;
   std::uint64_t keyword_words[3] = {};
-  LineGuess line_after[kGuessRows];
+  KeywordGuess keyword_after[kGuessRows];
   std::int16_t last_row = kGuessRows - 1;  // the row of the last dot command taken straight
   std::uint8_t guess_line_end = 0;  // the line end the guesses were made with
   bool label_search = false;

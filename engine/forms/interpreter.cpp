@@ -150,19 +150,27 @@ void parse_dot_command(Engine& e) { parse_line(e); }
 
 namespace {
 
-// Reads a dot command of numbers at line (see run_plain_command): its row, the count of its
-// numbers (in np) and its length. False for any other line. Notes the keyword, and the whole
-// line when it is short, as what followed the last command.
-[[gnu::noinline]] bool read_plain_command(FormState& f, const std::uint8_t* line,
-                                          std::size_t avail, std::uint8_t le, LineGuess& guess,
-                                          int& row, int& k, std::size_t& length) {
+// A dot command taken straight from the read-ahead, as nearly every command line can be: a
+// keyword of the table, and numbers or nothing for its arguments. It gives np and the count
+// as parse_line would, and runs the keyword's operation. False, with nothing taken, for any
+// other line: the line reader copies it and parse_line takes it.
+[[gnu::always_inline]] inline bool run_plain_command(Engine& e) {
+  FormState& f = e.forms;
+  std::size_t avail;
+  const std::uint8_t* line = f.file.plain_start(avail);
+  // An empty line's first byte is its line end.
+  if (!line || line[0] != '.') [[unlikely]]
+    return false;
+  const std::uint8_t le = f.file.line_end();
   // The keyword runs to its '(', a NUL or the line end. Keywords are letters and '_', so it
   // ends at its first byte below 'A', which must be one of those three: any other makes a
   // name of no keyword. Nothing is read behind the line unless the keyword may reach there.
   const std::uint8_t* const keyword = line + 1;
   const std::uint64_t w0 = bytes::load8(keyword);
   std::size_t n;
+  int row;
   // The guess holds the keyword with the byte that ended it: one compare finds both.
+  KeywordGuess& guess = f.keyword_after[f.last_row];
   if ((w0 & guess.mask) == guess.word) [[likely]] {
     n = guess.length;
     row = guess.row;
@@ -197,17 +205,16 @@ namespace {
     if (row < 0) [[unlikely]]
       return false;
     if (n < 8) {
-      guess.word = w0 & bytes::first_bytes(n + 1);
-      guess.mask = bytes::first_bytes(n + 1);
-      guess.row = static_cast<std::int16_t>(row);
-      guess.length = static_cast<std::uint8_t>(n);
+      const std::uint64_t mask = n == 7 ? ~std::uint64_t{0} : bytes::low_bytes(n + 1);
+      guess = KeywordGuess{w0 & mask, mask, static_cast<std::int16_t>(row),
+                           static_cast<std::uint8_t>(n)};
     }
   }
   // Numbers up to the ')', the line end or a NUL; a string goes to parse_line. No byte before
   // the line end is the line end byte, so it stands for the end of the line.
   const std::uint8_t* p = keyword + n;
   std::memset(f.np, 0, sizeof f.np[0] * kArgs);
-  k = 0;
+  int k = 0;
   if (*p == '(') {
     ++p;
     // Numbers parted by commas, as nearly every argument list is; anything else is taken
@@ -242,64 +249,16 @@ namespace {
       if (*p == ')') ++p;
     }
   }
-  const long end = f.file.plain_line_end(line, static_cast<std::size_t>(p - line), avail);
-  if (end < 0) [[unlikely]]
+  const long length = f.file.plain_line_end(line, static_cast<std::size_t>(p - line), avail);
+  if (length < 0) [[unlikely]]
     return false;
-  length = static_cast<std::size_t>(end);
-  // The line with its line end byte, for the next time this command comes first.
-  if (length < 16 && k <= 4) {
-    const std::size_t bytes = length + 1;
-    guess.line_mask[0] = bytes >= 8 ? ~std::uint64_t{0} : bytes::first_bytes(bytes);
-    guess.line_mask[1] = bytes <= 8 ? 0 : bytes::first_bytes(bytes - 8);
-    guess.line[0] = bytes::load8(line) & guess.line_mask[0];
-    // A second word only for a line that reaches into it (the read-ahead's room covers it).
-    guess.line[1] = bytes > 8 ? bytes::load8(line + 8) & guess.line_mask[1] : 0;
-    std::memcpy(guess.np, f.np, sizeof guess.np);
-    guess.line_length = static_cast<std::uint8_t>(length);
-    guess.arg_count = static_cast<std::uint8_t>(k);
-    guess.line_row = static_cast<std::int16_t>(row);
-  } else {
-    guess.line_mask[0] = guess.line_mask[1] = 0;
-    guess.line[0] = 1;
-  }
-  return true;
-}
-
-// A dot command taken straight from the read-ahead, as nearly every command line can be: a
-// keyword of the table, and numbers or nothing for its arguments. It gives np and the count
-// as parse_line would, and runs the keyword's operation. False, with nothing taken, for any
-// other line: the line reader copies it and parse_line takes it.
-[[gnu::always_inline]] inline bool run_plain_command(Engine& e) {
-  FormState& f = e.forms;
-  std::size_t avail;
-  const std::uint8_t* line = f.file.plain_start(avail);
-  // An empty line's first byte is its line end.
-  if (!line || line[0] != '.') [[unlikely]]
-    return false;
-  const std::uint8_t le = f.file.line_end();
-  LineGuess& guess = f.line_after[f.last_row];
-  int row;
-  int k;
-  std::size_t length;
-  // Far from the read-ahead's end, the line as it stood last time (up to its line end byte,
-  // and so within those bytes) is found with two compares: its numbers are the ones read then.
-  if (avail > 16 && (bytes::load8(line) & guess.line_mask[0]) == guess.line[0] &&
-      (bytes::load8(line + 8) & guess.line_mask[1]) == guess.line[1]) [[likely]] {
-    std::memset(f.np, 0, sizeof f.np[0] * kArgs);
-    std::memcpy(f.np, guess.np, sizeof guess.np);
-    row = guess.line_row;
-    k = guess.arg_count;
-    length = guess.line_length;
-  } else if (!read_plain_command(f, line, avail, le, guess, row, k, length)) [[unlikely]] {
-    return false;
-  }
   f.arg_count = k;
   if (f.strings) {
     std::memcpy(f.sp, kNoStrings, sizeof kNoStrings);
     f.strings = false;
   }
   f.last_row = static_cast<std::int16_t>(row);
-  f.file.take_line(length);
+  f.file.take_line(static_cast<std::size_t>(length));
   if (f.execute_commands) kKeywords[row].op(e);
   return true;
 }
@@ -327,7 +286,7 @@ void interpret_form(Engine& e) {
   FormState& f = e.forms;
   // A guess holds the byte that ended its keyword, which may be the line end of another file.
   if (f.guess_line_end != f.file.line_end()) {
-    for (LineGuess& g : f.line_after) g = LineGuess{};
+    for (KeywordGuess& g : f.keyword_after) g = KeywordGuess{};
     f.guess_line_end = f.file.line_end();
   }
   const std::int16_t first_page = e.pages.page_count;
