@@ -29,9 +29,8 @@ bool blank_text(const char* s) {
   return true;
 }
 
-}  // namespace
-
-bool read_record(Engine& e) {
+// read_record, in line where the records are read one after the other.
+[[gnu::always_inline]] inline bool take_record(Engine& e) {
   InputFile& f = e.forms.file;
   AddendumState& a = e.addendum;
   Text<256>& text = e.ReadLineBuffer();
@@ -101,6 +100,10 @@ bool read_record(Engine& e) {
   return true;
 }
 
+}  // namespace
+
+bool read_record(Engine& e) { return take_record(e); }
+
 int next_addendum_line(Engine& e) {
   AddendumState& a = e.addendum;
   PaginationState& g = e.pag;
@@ -111,7 +114,7 @@ int next_addendum_line(Engine& e) {
     do {
       a.block_mark = -1;
       a.para_end_mark = -1;
-      if (!read_record(e)) {
+      if (!take_record(e)) {
         a.text_length = -1;
         return kEndOfData;
       }
@@ -181,7 +184,7 @@ int next_addendum_line(Engine& e) {
     }
     a.prev_flags = a.flags;
     if (a.record_type == 1) op_bold_on(e);
-    else op_bold_off(e);
+    else if (e.text.bold_flag) op_bold_off(e);
     if (g.break_pending) continue;  // blank lines are left out while a break is pending
     // A dot command's line is parsed in place: its length is looked at again.
     if (text[0] == '.') a.text_length = -1;
