@@ -105,8 +105,11 @@ void open_outdev(Engine& e) {
 
 namespace {
 
-// Collects the bytes of a line and hands them to Outdev, which buffers; a failed write is
-// fatal, so that no short output is taken for a finished run.
+// Collects the bytes of a line and hands them to Outdev; a failed write is fatal, so that no
+// short output is taken for a finished run. The bytes go in blocks of kDrain: as large as
+// Outdev's own buffer, so that Outdev writes them as they are instead of copying them again.
+constexpr std::size_t kDrain = 16 * 1024;
+
 class PageWriter {
  public:
   explicit PageWriter(Engine& e) : e_(e) {}
@@ -118,10 +121,10 @@ class PageWriter {
   // may be waiting (may_stop), the operator may stop: what is written so far stays written.
   void put_lines(const char* b, const char* end, bool cr, bool may_stop) {
     char* out = buf_ + n_;
-    // Past this there is no room for 64 bytes and a line end behind them.
-    char* const full = buf_ + sizeof buf_ - (64 + 2);
+    // The buffer holds 64 bytes and a line end more than a block.
+    char* const full = buf_ + kDrain;
     while (b < end) {
-      if (out > full) {
+      if (out >= full) {
         n_ = static_cast<std::size_t>(out - buf_);
         drain();
         out = buf_;
@@ -169,7 +172,7 @@ class PageWriter {
 
  private:
   Engine& e_;
-  char buf_[8192];
+  char buf_[kDrain + 64 + 2];
   std::size_t n_ = 0;
 };
 

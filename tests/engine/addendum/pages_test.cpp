@@ -378,8 +378,8 @@ TEST(AddendumPages, UnreadableVersionIsReportedAndPrintsNothing) {
 
 TEST(AddendumPages, LinesOfEveryLengthAreSentWholeWithTheirLineEnds) {
   // Texts of 1 to 71 characters (71 fit between the margin and the right margin) put each
-  // line feed at every place within the blocks the store is read in, four times over: more
-  // than the sender's buffer holds. Between them: blank records (an empty line), a text past
+  // line feed at every place within the blocks the store is read in, twelve times over: more
+  // than two of the blocks the sender hands on. Between them: blank records (an empty line), a text past
   // the right margin (cut), and a dot command that names no command (its name is printed as
   // text: the parse ends it at its '(').
   std::string description, expected = seq(kBackground + " CSI 250 0x60 " + kF9);
@@ -388,7 +388,7 @@ TEST(AddendumPages, LinesOfEveryLengthAreSentWholeWithTheirLineEnds) {
     if (expected.back() == '\n') expected += seq("CSI 250 0x60");
     expected += printed + "\r\n";
   };
-  for (int round = 0; round < 4; ++round) {
+  for (int round = 0; round < 12; ++round) {
     for (std::size_t n = 1; n <= 71; ++n) {
       std::string text;
       for (std::size_t i = 0; i < n; ++i) text += letters[(n + i) % letters.size()];
@@ -405,7 +405,7 @@ TEST(AddendumPages, LinesOfEveryLengthAreSentWholeWithTheirLineEnds) {
   }
   Job job = run_job(".STDPAGELEN(1000)\n.MAXPAGELEN(1000)\n", description + "raw 00 00\n");
   ASSERT_EQ(job.result.exit_code, 0) << job.result.err;
-  ASSERT_GT(job.out.size(), 10000u);
+  ASSERT_GT(job.out.size(), 2u * 16384);
   EXPECT_BYTES(expected + seq("FF"), job.out);
 }
 
