@@ -95,10 +95,11 @@ constexpr int kArgs = 10;
 
 // The keyword that followed a keyword last time, as its bytes stood in the form: dense forms
 // repeat the same few commands row after row, so the next line's keyword is nearly always
-// known before it is read. Only keywords of eight bytes or fewer are noted.
+// known before it is read. Keywords of up to seven bytes are noted, with the byte that ended
+// them ('(', the line end or a NUL).
 struct KeywordGuess {
-  std::uint64_t word = 1;  // the keyword's bytes (as they stand) behind the '.', 0 past its end
-  std::uint64_t mask = 0;  // its bytes; no word matches while 0
+  std::uint64_t word = 1;  // those bytes as they stand behind the '.'; 0 past them
+  std::uint64_t mask = 0;  // the bytes that count; no word matches while 0
   std::int16_t row = -1;
   std::uint8_t length = 0;
   std::uint8_t unused[11] = {};  // 32 bytes: the table takes whole pages, so the hot fields
