@@ -87,6 +87,19 @@ def corpus():
             "pageno_cn2": b"\x25" + body("pageno_cn2"),
             "wide_wrap": b"\x00" + WIDE_WRAP,
         },
+        # Setting byte: build, LF line ends; then the body. Rows of repeated commands, as
+        # dense forms have them, with the odd lines that the guesses miss.
+        "dots": {
+            "commands": b"\x00" + COMMANDS,
+            "rows": b"\x01" + b"".join(
+                lines(".ABS(%d,%d)" % (r * 48, 250 + r), ".HREL(30)", ".VREL(-12)", ".HMI(24)",
+                      ".CRLF", ".hrel(30)" if r % 3 else ".HREL (30)", ".ABSX(1)")
+                for r in range(1, 40)),
+            "rows_lf": b"\x06" + b"".join(
+                lines(".ABS(%d,%d)" % (r * 48, 250 + r), ".HREL(30)", ".CRLF")
+                for r in range(1, 40)).replace(b"\r\n", b"\n"),
+            "invoice": b"\x02" + kvf_body(read("examples", "INVOICE.KVF")),
+        },
         # Kinds byte (foreground, background), setting byte (build, options, EBUFRAM, SCANTO).
         "run": {
             "invoice": bytes([4 | 4 << 4, 0]) + read("examples", "INVOICE.STR") + SEP

@@ -24,6 +24,8 @@ inline void h_abs_effect(Engine& e, std::int16_t h) {
 }
 void move_h_abs(Engine& e, std::int16_t h);
 void move_v_abs(Engine& e, std::int16_t v);
+// move_h_abs, then move_v_abs.
+void move_h_v_abs(Engine& e, std::int16_t h, std::int16_t v);
 void move_v_rel(Engine& e, std::int16_t d);
 std::size_t h_rel_code(Engine& e, TextRef buffer, std::int16_t d);
 void move_h_rel(Engine& e, std::int16_t d);

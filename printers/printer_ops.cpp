@@ -54,6 +54,22 @@ void move_v_abs(Engine& e, std::int16_t v) {
   e.line.vpos = v;
 }
 
+void move_h_v_abs(Engine& e, std::int16_t h, std::int16_t v) {
+  // Both codes in place when the line has room for the two, as each would be alone.
+  LineText& line = *e.buf.LineBuffer;
+  if (e.buf.WrapBuffer->empty() &&
+      line.used + Text<1000>::capacity + kMoveRoom <= line.capacity) [[likely]] {
+    line.used += format_move(line.d + line.used, e.moves.h_abs, h_abs_target(e, h));
+    h_abs_effect(e, h);
+    line.used += format_move(line.d + line.used, e.moves.v_abs, v);
+    e.line.vpos = v;
+    e.line.only_page_codes = false;
+    return;
+  }
+  move_h_abs(e, h);
+  move_v_abs(e, v);
+}
+
 void move_v_rel(Engine& e, std::int16_t d) {
   append_move(e, e.moves.v_rel, d);
   e.line.vpos = add16(e.line.vpos, d);

@@ -241,8 +241,7 @@ bool slot_ok(std::int16_t k) { return k >= 0 && k <= 9; }
 }  // namespace
 
 void op_abs(Engine& e) {
-  move_h_abs(e, arg(e, 1));
-  move_v_abs(e, arg(e, 0));
+  move_h_v_abs(e, arg(e, 1), arg(e, 0));
 }
 void op_row(Engine& e) { move_v_abs(e, mul16(arg(e, 0), e.printer.vmi)); }
 void op_col(Engine& e) { move_h_abs(e, mul16(arg(e, 0), e.printer.hmi)); }
@@ -259,8 +258,7 @@ void op_save(Engine& e) {
 void op_jump(Engine& e) {
   std::int16_t k = arg(e, 0);
   if (!slot_ok(k)) return;
-  move_h_abs(e, s16(e.line.saved[k].hpos));
-  move_v_abs(e, e.line.saved[k].vpos);
+  move_h_v_abs(e, s16(e.line.saved[k].hpos), e.line.saved[k].vpos);
 }
 void op_jumph(Engine& e) {
   std::int16_t k = arg(e, 0);

@@ -163,6 +163,20 @@ TEST(Limits, CodesOnlyLinesAreStoredEarlyTextLinesAreCut) {
   f.run([&] { kerv::flush_line(e); });
   EXPECT_EQ(f.stored(before), expected) << "every code arrives, in order";
 
+  // ABS puts its two codes in at once while the line has room for both, and near the limit
+  // each as alone: the same bytes either way.
+  commands.clear();
+  expected.clear();
+  for (int i = 0; i < 250; ++i) {
+    commands += ".ABS(" + std::to_string(1000 + i) + "," + std::to_string(2000 + i) + ")\n";
+    expected += "\x9B" + std::to_string(2000 + i) + "`\x9B" + std::to_string(1000 + i) + "d";
+  }
+  before = f.stored().size();
+  e.LineBuffer().clear();
+  command(f, commands);
+  f.run([&] { kerv::flush_line(e); });
+  EXPECT_BYTES(expected, f.stored(before));
+
   command(f, ".AUTO_CRLF_OFF\n.CENTER_ON(1200)");
   for (int i = 0; i < 20; ++i) command(f, std::string(200, 'x'));
   EXPECT_EQ(e.LineBuffer().len(), 2999u);
