@@ -63,7 +63,7 @@ namespace {
 // emit_text for a text of n bytes whose width in the current font is known already: it
 // counts in pending_width as the measurement would.
 [[gnu::always_inline]] inline void emit_measured(Engine& e, TextRef text, std::int16_t width,
-                                              std::size_t n) {
+                                                 std::size_t n) {
   if (n != 0) {
     e.line.pending_width = add16(e.line.pending_width, width);
     e.line.line_width = uadd16(e.line.line_width, width);
