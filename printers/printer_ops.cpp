@@ -30,11 +30,18 @@ std::size_t h_abs_code(Engine& e, TextRef buffer, std::int16_t h) {
 }
 
 namespace {
+// Whether moves can be formatted in place at the line's end: no wrap text waits, and the line
+// has the room of a code slot and of `more` bytes besides.
+[[gnu::always_inline]] inline bool codes_fit(const Engine& e, const LineText& line,
+                                             std::size_t more) {
+  return e.buf.WrapBuffer->empty() && line.used + Text<1000>::capacity + more <= line.capacity;
+}
+
 // Appends a move or spacing to the line: formatted in place as code_slot and append_code
 // would have it.
 [[gnu::always_inline]] inline void append_move(Engine& e, const MoveCode& c, std::int16_t value) {
   LineText& line = *e.buf.LineBuffer;
-  if (e.buf.WrapBuffer->empty() && line.used + Text<1000>::capacity <= line.capacity) [[likely]] {
+  if (codes_fit(e, line, 0)) [[likely]] {
     line.used += format_move(line.d + line.used, c, value);
     e.line.only_page_codes = false;
     return;
@@ -57,8 +64,7 @@ void move_v_abs(Engine& e, std::int16_t v) {
 void move_h_v_abs(Engine& e, std::int16_t h, std::int16_t v) {
   // Both codes in place when the line has room for the two, as each would be alone.
   LineText& line = *e.buf.LineBuffer;
-  if (e.buf.WrapBuffer->empty() &&
-      line.used + Text<1000>::capacity + kMoveRoom <= line.capacity) [[likely]] {
+  if (codes_fit(e, line, kMoveRoom)) [[likely]] {
     line.used += format_move(line.d + line.used, e.moves.h_abs, h_abs_target(e, h));
     h_abs_effect(e, h);
     line.used += format_move(line.d + line.used, e.moves.v_abs, v);

@@ -60,27 +60,16 @@ class InputFile {
   // into line, which has room for 255 bytes and 8 more, and taken. Its length, or -1 when the
   // line has to be read with every rule of the line reader.
   long take_plain_line(char* line) {
-    std::size_t i;
-    const std::uint8_t* p = plain_line(i);
+    std::size_t avail;
+    const std::uint8_t* p = plain_start(avail);
     if (!p) return -1;
+    const long n = plain_line_end(p, 0, avail);
+    if (n < 0) return -1;
+    const auto i = static_cast<std::size_t>(n);
     bytes::copy_words(line, p, i);
     line[i] = 0;
     take_line(i);
-    return static_cast<long>(i);
-  }
-  // The same line left where it stands: its bytes, followed by the line end byte, and its
-  // length; null when take_plain_line would give -1. Up to 8 bytes past the line end may be
-  // read a word at a time.
-  const std::uint8_t* plain_line(std::size_t& length) const {
-    if (next_ < eof_mark_end_ || next_ + 2 > plain_end_) [[unlikely]]
-      return nullptr;
-    const std::uint8_t* p = buf_ + next_;
-    const std::size_t n = plain_end_ - next_;
-    const std::size_t i = bytes::find(p, n, line_end_);
-    if (i + (line_end_ == 13) >= n || i + 8 > 255) [[unlikely]]
-      return nullptr;
-    length = i;
-    return p;
+    return n;
   }
   // The read-ahead from here when a plain line may start here (no ^Z ahead, at least two
   // bytes within the file's length), with the number of those bytes; null otherwise. The
@@ -92,7 +81,9 @@ class InputFile {
     return buf_ + next_;
   }
   // The length of the line at p (from plain_start, with avail bytes) when its line end is
-  // at or after from (at most avail) and it is a plain line as plain_line has it; -1 when not.
+  // at or after from (at most avail) and it stands whole in the read-ahead together with the
+  // byte after its CR, and is at most 247 bytes long; -1 when not. Up to 7 bytes past the line
+  // end may be read a word at a time.
   long plain_line_end(const std::uint8_t* p, std::size_t from, std::size_t avail) const {
     std::size_t i = from;
     if (p[i] != line_end_) {
@@ -103,7 +94,7 @@ class InputFile {
       return -1;
     return static_cast<long>(i);
   }
-  // Takes a line that plain_line gave, with its line end (and the byte after a CR).
+  // Takes a line that plain_line_end gave, with its line end (and the byte after a CR).
   void take_line(std::size_t length) { take(length + 1 + (line_end_ == 13)); }
 
   // Chooses the line end of a text file, right after it is opened: LF for a file that holds
