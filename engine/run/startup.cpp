@@ -108,7 +108,7 @@ int run(Engine& e, int argc, const char* const* argv) {
   if (!ebuffer_open_spill(e))
     fatal_error(e, "Can't open ebuffer disk file >%s<: %s.", e.run.BufferFileName.d,
                 std::strerror(e.store.open_error));
-  orba::register_cleanup_file(e.store.spill_path.c_str());
+  e.store.spill_slot = orba::add_cleanup_file_at(e.store.spill_dir->fd(), e.store.spill_name.c_str());
   ebuffer_init(e, ebufram_paragraphs(std::getenv("EBUFRAM")));
 
   read_strings_file(e, argv[1]);
