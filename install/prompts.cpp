@@ -4,6 +4,7 @@
 
 #include "install/screen.h"
 #include "platform/cp437.h"
+#include "platform/printable.h"
 
 namespace install {
 
@@ -66,7 +67,7 @@ std::uint16_t read_any_key(Installer& in) {
 std::uint16_t read_decision_key(Installer& in, std::string_view question) {
   std::uint16_t key = in.console.read_key(orba::KeyWait::Decision);
   if (in.console.keys_exhausted()) {
-    std::string line = "orba-install: no key left to answer " + std::string(question) +
+    std::string line = "orba-install: no key left to answer " + orba::printable(question) +
                        "; the installation ends as Q does.\n";
     std::fputs(line.c_str(), in.settings.err);
     std::fflush(in.settings.err);

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/files.h"
+#include "platform/printable.h"
 #include "render/builds.h"
 #include "render/composer.h"
 #include "render/painter.h"
@@ -44,7 +45,9 @@ struct Options {
   std::string input = "-";
 };
 
-void say(const std::string& text) { std::fprintf(stderr, "orba-render: %s\n", text.c_str()); }
+void say(const std::string& text) {
+  std::fprintf(stderr, "orba-render: %s\n", orba::printable(text).c_str());
+}
 
 int usage_error(const std::string& text) {
   say(text);

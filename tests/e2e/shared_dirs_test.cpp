@@ -133,10 +133,11 @@ TEST(DriveRoot, ALinkOutOfTheDriveIsNoWayOut) {
        "No form to print: tried CBG0.8II, CBG0.KVF, BG0.8II, BG0.KVF, CFG1.8II, CFG1.KVF, "
        "FG1.8II, FG1.KVF.\n"},
       {"Outdev", {"nul", "2", "0", "C:\\AWAY\\PAGES.PRN"}, 255,
-       "Can't open >C:\\AWAY\\PAGES.PRN< as Outdev: No such file or directory.\n"},
-      // The strings file is not found there either, and its spill file cannot go there.
+       "Can't open >C:\\AWAY\\PAGES.PRN< as Outdev: Too many levels of symbolic links.\n"},
+      // The strings file is not found there either, and its spill file cannot go there (the
+      // message is cut to its 80 characters).
       {"the spill file", {"C:\\AWAY\\JOB.STR", "2", "0", "C:\\OUT"}, 255,
-       "Can't open ebuffer disk file >C:\\AWAY\\JOB.ST$<: No such file or directory.\n"},
+       "Can't open ebuffer disk file >C:\\AWAY\\JOB.ST$<: Too many levels of symbolic lin\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -332,9 +333,12 @@ TEST(Names, ThatDoNotFitOrThatDosRefusesAreRefusedNotCut) {
       {"a spill name with >", {"J>B.STR", "1", "0", "OUT"}, 255,
        "Can't open ebuffer disk file >J>B.ST$<: Invalid argument.\n", "J>B.ST$"},
   };
+  // A control character in the name is written as '?' on standard error.
   for (const std::string outdev : {"A|B", "A<B", "A\"B", "A\tB"})
     cases.push_back({"Outdev " + outdev, {"nul", "1", "0", outdev}, 255,
-                     "Can't open >" + outdev + "< as Outdev: Invalid argument.\n", outdev});
+                     "Can't open >" + (outdev == "A\tB" ? "A?B" : outdev) +
+                         "< as Outdev: Invalid argument.\n",
+                     outdev});
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     TempDir dir;

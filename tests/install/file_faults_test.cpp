@@ -34,6 +34,8 @@ using Files = std::map<std::string, std::string>;
 using Report = std::pair<std::string, std::string>;
 
 constexpr const char* kPrlimit = "/usr/bin/prlimit";
+// The reason given for a symbolic link on the way or at a source's name.
+constexpr const char* kLinkText = "errno : 40, Too many levels of symbolic links";
 
 std::vector<std::string> as_other_user() {
   std::vector<std::string> words = orba_test::as_other_user({});
@@ -98,7 +100,7 @@ TEST_F(InstallProgramTest, AFileSizeLimitIsAShortWriteThatLeavesTheOldFileWhole)
   put(source_, "SUB/B.TXT", "small");
   const std::string old = bytes(30000, 'o');
   put(dest_, "SUB/A.BIG", old);
-  const Report report = {"failure BCOPYing >A:\\SUB\\A.BIG< to >C:\\SUB\\A.BIG<", ""};
+  const Report report = {"failure BCOPYing >A:\\SUB\\A.BIG< to >C:\\SUB\\A.BIG<", "File too large"};
 
   Outcome r = run_program({kPrlimit, "--fsize=65536", "--"}, "C");
   EXPECT_EQ(r.status, 0) << r.err;
@@ -173,7 +175,8 @@ TEST_F(InstallTest, AFullDiskKeepsTheOldFileAndIsNamedWhenADestinationCannotBeWr
                   "LOG \"after\"\r\n",
                   o);
   EXPECT_EQ(reports(r), (std::vector<Report>{
-                            {"failure BCOPYing >A:\\OLD.DAT< to >C:\\OLD.DAT<", ""},
+                            {"failure BCOPYing >A:\\OLD.DAT< to >C:\\OLD.DAT<",
+                             "Out of disk space on drive C:"},
                             {"Can't write bcopy destination >C:\\NODIR\\NEW.TXT<",
                              "Out of disk space on drive C:"}}));
   EXPECT_EQ(dest_.read("OLD.DAT"), old);
@@ -325,16 +328,16 @@ TEST_F(InstallTest, NoCopyLeavesTheDriveThroughLinksOrDotDot) {
             (std::vector<Report>{
                 {"Can't read bcopy source >" + up + "\\SECRET<", "errno : 2, No such file or directory"},
                 {"Can't write bcopy destination >C:\\..\\ESCAPE.TXT<", "errno : 2, No such file or directory"},
-                {"Can't write bcopy destination >C:\\DIRLINK\\A.TXT<", "errno : 2, No such file or directory"},
-                {"Can't read bcopy source >A:\\SUB\\OUT.TXT<", "errno : 2, No such file or directory"}}));
-  // Inside links are followed; links out are passed over; the link at the destination name
-  // is replaced by the copy, its target untouched.
+                {"Can't write bcopy destination >C:\\DIRLINK\\A.TXT<", kLinkText},
+                {"Can't read bcopy source >A:\\SUB\\OUT.TXT<", kLinkText}}));
+  // No link is followed, wherever it leads: a tree copy passes them over; the link at the
+  // destination name is replaced by the copy, its target untouched.
   EXPECT_EQ(install_test::files_under(dest_.path()),
             (Files{{"DIRLINK", "-> " + outside.file("DIR")}, {"LINK.TXT", "a"}, {"OTHER/", ""},
-                   {"OTHER/REAL.TXT", "inside"}, {"SUB/", ""}, {"SUB/IN.TXT", "inside"}}));
+                   {"OTHER/REAL.TXT", "inside"}, {"SUB/", ""}}));
   EXPECT_EQ(install_test::files_under(outside.path()),
             (Files{{"DIR/", ""}, {"DIR/F.TXT", "outside directory"}, {"SECRET", "outside"}}));
-  EXPECT_EQ(final_log(r)[0], log_row("Files", "INSTALLED", "2 files copied"));
+  EXPECT_EQ(final_log(r)[0], log_row("Files", "INSTALLED", "One file copied"));
 }
 
 TEST_F(InstallTest, ADirectoryMadeALinkOutBetweenTwoCommandsIsSeenByTheNextCopy) {
@@ -359,8 +362,8 @@ TEST_F(InstallTest, ADirectoryMadeALinkOutBetweenTwoCommandsIsSeenByTheNextCopy)
       std::filesystem::create_directory_symlink(out, d);
     };
     Outcome r = run(std::string(clone) + "\r\nPAUSE \"\"\r\nCOPY \"\\F.TXT\" \"\\D\\F.TXT\"\r\n", o);
-    EXPECT_EQ(reports(r), (std::vector<Report>{{"Can't write bcopy destination >C:\\D\\F.TXT<",
-                                                "errno : 2, No such file or directory"}}))
+    EXPECT_EQ(reports(r),
+              (std::vector<Report>{{"Can't write bcopy destination >C:\\D\\F.TXT<", kLinkText}}))
         << clone;
     EXPECT_EQ(outside.list(), std::vector<std::string>{}) << clone;
   }
