@@ -13,6 +13,7 @@
 #include "install/commands_table.h"
 #include "install/prompts.h"
 #include "install/screen.h"
+#include "install/source_files.h"
 #include "install/volumes.h"
 #include "install/words.h"
 #include "platform/dos_entries.h"
@@ -152,7 +153,7 @@ void load_control_file(Installer& in, const std::string& source) {
   show_status(in, "Setting up Install procedure", 4);
   const std::string name = source + "INSTALL.CTL";
   int fd;
-  while ((fd = orba::open_for_reading(name)) < 0) {
+  while ((fd = open_diskette_file(name)) < 0) {
     show_cannot_read(in, name);
     wait_continue_or_quit(in, "\"Press C to continue or Q to quit\" (CANNOT read " + name + ")");
     wait_for_diskette(in, in.options.source_drive);

@@ -58,4 +58,10 @@ int open_source_file(const orba::Place& in, const std::string& name, struct stat
   return fd;
 }
 
+int open_diskette_file(std::string_view dos_path) {
+  const orba::Place p = orba::find_place(dos_path, false);
+  struct stat st;
+  return p.ok() && p.exists ? open_source_file(p, p.name, st) : -1;
+}
+
 }  // namespace install

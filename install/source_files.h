@@ -35,5 +35,7 @@ SourceDirectory list_source_directory(std::string_view dos_dir);
 // the drive's own device. st receives what was opened. -1 with errno (ELOOP for a link,
 // EISDIR for a directory, EXDEV for a file of another device, EINVAL for another kind).
 int open_source_file(const orba::Place& in, const std::string& name, struct stat& st);
+// The same for a file named by a DOS path (INSTALL.CTL, VOLID): -1 when it cannot be opened.
+int open_diskette_file(std::string_view dos_path);
 
 }  // namespace install

@@ -13,6 +13,7 @@
 #include "platform/dos_fs.h"
 #include "platform/files.h"
 #include "unzip/exit_codes.h"
+#include "unzip/names.h"
 
 namespace orba_unzip {
 
@@ -50,12 +51,12 @@ int run(Unzip& u, int argc, char** argv) {
   std::string message;
   const int fd = open_archive_argument(name, message);
   if (fd < 0) {
-    say(u, std::string("orba-unzip: ") + name + ": " + message);
+    say(u, "orba-unzip: " + printable(name) + ": " + message);
     return code::kNoArchive;
   }
   int c = u.archive.open_file(fd, message);
   if (c != code::kDone) {
-    say(u, std::string("orba-unzip: ") + name + ": " + message);
+    say(u, "orba-unzip: " + printable(name) + ": " + message);
     return c;
   }
   char cwd[PATH_MAX];
@@ -68,7 +69,7 @@ int run(Unzip& u, int argc, char** argv) {
   c = check_archive(u);
   if (c != code::kDone) return c;
   say(u, std::string("orba-unzip: extracting ") + std::to_string(u.entries.size()) +
-             " entries from " + name);
+             " entries from " + printable(name));
   return extract_all(u);
 }
 
