@@ -12,6 +12,7 @@
 #include <chrono>
 #include <thread>
 
+#include "tests/support/race.h"
 #include "tests/support/run.h"
 #include "tests/support/tmux.h"
 
@@ -308,6 +309,36 @@ TEST(StoreLimit, APrinterReadyFormOver4GiBIsRefusedBeforeItIsCopied) {
   EXPECT_FALSE(dir.exists("OUT"));
   EXPECT_TRUE(spill_files(dir).empty());
 }
+
+// Outdev and the spill file in a directory of a drive that another user swaps for a link to a
+// directory of root's, again and again while KERV runs: nothing is ever written there.
+TEST(DriveRace, ADirectorySwappedForALinkNeverTakesOutdevOrTheSpillFileOutOfTheDrive) {
+  TempDir dir;
+  chmod(dir.path().c_str(), 0755);
+  for (const char* d : {"drive", "drive/W", "drive/W/DIR", "outside"})
+    ASSERT_EQ(mkdir(dir.file(d).c_str(), 0755), 0);
+  ASSERT_EQ(chown(dir.file("drive/W").c_str(), 65534, 65534), 0);
+  dir.write("outside/KEEP", "root's own");
+  ASSERT_EQ(symlink(dir.file("outside").c_str(), dir.file("drive/W/LINK").c_str()), 0);
+  dir.write("drive/FG1.KVF", kKvf + ".FIELD(0)\r\n" + lines(20, "line"));
+  dir.write("drive/W/DIR/JOB.STR", "value\r\n");
+  const std::string drive = dir.file("drive");
+
+  orba_test::Race race({"swap", "3000", dir.file("drive/W/DIR"), dir.file("drive/W/LINK")});
+  int runs = 0;
+  while (race.running()) {
+    auto r = run_program(bin("kerv-8ii"), {"C:\\W\\DIR\\JOB.STR", "1", "0", "C:\\W\\DIR\\OUT"},
+                         drive, {{"ORBA_DRIVE_C", drive}}, "", kTimeout);
+    ++runs;
+    ASSERT_EQ(orba_test::list_dir(dir.file("outside")), std::vector<std::string>{"KEEP"})
+        << "run " << runs << ": " << r.err;
+  }
+  EXPECT_EQ(race.status(), 0) << "the swaps did not run";
+  EXPECT_GT(runs, 1);
+  EXPECT_EQ(dir.read("outside/KEEP"), "root's own");
+  EXPECT_EQ(spill_files(dir), std::vector<std::string>{});
+}
+
 
 TEST(Names, ThatDoNotFitOrThatDosRefusesAreRefusedNotCut) {
   // Names of 80 characters fit the name buffers, with the terminator; one more does not.
