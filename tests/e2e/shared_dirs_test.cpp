@@ -339,7 +339,6 @@ TEST(DriveRace, ADirectorySwappedForALinkNeverTakesOutdevOrTheSpillFileOutOfTheD
   EXPECT_EQ(spill_files(dir), std::vector<std::string>{});
 }
 
-
 TEST(Names, ThatDoNotFitOrThatDosRefusesAreRefusedNotCut) {
   // Names of 80 characters fit the name buffers, with the terminator; one more does not.
   const std::string form80 = std::string(76, 'F') + ".KVF";

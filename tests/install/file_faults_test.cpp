@@ -9,6 +9,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -190,15 +191,19 @@ TEST_F(InstallProgramTest, ADirectoryTheInstallerMayNotWriteKeepsItsFile) {
   source_.write("VOLID", "\"DISK1\"\r\n");
   source_.write("INSTALL.CTL", "COPYSUBS \"DISK1\" \"Files\"\r\nLOG \"after\"\r\n");
   put(source_, "A_RO/F.TXT", "new");
+  put(source_, "A_RO/NEW.TXT", "new");
   put(source_, "B_OPEN/G.TXT", "g");
   put(dest_, "A_RO/F.TXT", "old");
   mkdir(dest_.file("B_OPEN").c_str(), 0777);
   chmod(dest_.file("B_OPEN").c_str(), 0777);
   const Report report = {"Can't write bcopy destination >C:\\A_RO\\F.TXT<",
                          "FILE attributes: \"ARCHIVE\""};
-  Outcome r = run_program(as_other_user(), "C");
+  // A file that is not there yet: the reason is the directory's, not a missing file's.
+  const Report new_file = {"Can't write bcopy destination >C:\\A_RO\\NEW.TXT<",
+                           "errno : 13, Permission denied"};
+  Outcome r = run_program(as_other_user(), "C C");
   EXPECT_EQ(r.status, 0) << r.err;
-  EXPECT_EQ(reports(r), std::vector<Report>{report});
+  EXPECT_EQ(reports(r), (std::vector<Report>{report, new_file}));
   EXPECT_EQ(final_log(r)[0], log_row("Files", "INSTALLED", "One file copied"));
   EXPECT_EQ(dest_.read("A_RO/F.TXT"), "old");
   EXPECT_EQ(dest_.read("B_OPEN/G.TXT"), "g");
@@ -207,6 +212,7 @@ TEST_F(InstallProgramTest, ADirectoryTheInstallerMayNotWriteKeepsItsFile) {
   EXPECT_EQ(reports(r), std::vector<Report>{report});
   EXPECT_EQ(r.out, install_test::closing_box());
   EXPECT_EQ(dest_.read("A_RO/F.TXT"), "old");
+  EXPECT_FALSE(dest_.exists("A_RO/NEW.TXT"));
   EXPECT_TRUE(temp_files(dest_.path()).empty());
 }
 
@@ -369,6 +375,26 @@ TEST_F(InstallTest, ADirectoryMadeALinkOutBetweenTwoCommandsIsSeenByTheNextCopy)
   }
 }
 
+// The reason a destination cannot be written is the true one: a missing directory, a name
+// DOS refuses, a link planted where a directory should be.
+TEST_F(InstallTest, AReportSaysWhyADestinationCannotBeWritten) {
+  source_.write("A.TXT", "a");
+  orba_test::TempDir outside;
+  symlink(outside.path().c_str(), dest_.file("PLANTED").c_str());
+  RunOptions o;
+  o.keys = "C C C";
+  Outcome r = run("COPY \"\\A.TXT\" \"\\NODIR\\A.TXT\"\r\n"
+                  "COPY \"\\A.TXT\" \"\\A\x01" "B.TXT\"\r\n"
+                  "COPY \"\\A.TXT\" \"\\PLANTED\\A.TXT\"\r\n",
+                  o);
+  EXPECT_EQ(reports(r),
+            (std::vector<Report>{
+                {"Can't write bcopy destination >C:\\NODIR\\A.TXT<", "errno : 2, No such file or directory"},
+                {"Can't write bcopy destination >C:\\A\u263A" "B.TXT<", "errno : 22, Invalid argument"},
+                {"Can't write bcopy destination >C:\\PLANTED\\A.TXT<", kLinkText}}));
+  EXPECT_EQ(outside.list(), std::vector<std::string>{});
+}
+
 TEST_F(InstallTest, PathsLongerThanTheirLimitsAreRefusedNeverCut) {
   source_.write("S.TXT", "fits");
   // Path B holds 80 characters: C:\ and 77. (A control line is too short for a path A of more
@@ -399,6 +425,37 @@ TEST_F(InstallTest, PathsLongerThanTheirLimitsAreRefusedNeverCut) {
   EXPECT_EQ(dest_.read(f74), "tree fits");  // one level up, from COPY_CHILD
   EXPECT_TRUE(std::filesystem::is_directory(dest_.file("D/" + std::string(73, 'S'))));
   EXPECT_EQ(install_test::files_under(dest_.path()).size(), 5u);  // and D/, D/SSS.../
+}
+
+}  // namespace
+
+namespace {
+
+// What runs killed before this one left in a directory it copies into goes, and only that: no
+// temporary file of a live run, of another program or of another directory, and no name of the
+// user's that merely looks like one.
+TEST_F(InstallTest, TemporaryFilesOfKilledRunsGoFromTheDirectoriesCopiedIntoAndNothingElse) {
+  const std::string dead = std::to_string(orba_test::dead_pid());
+  const std::vector<std::string> kept = {
+      ".orba-1-3.tmp",                // pid 1 lives
+      ".orba-unzip-" + dead + "-1",   // orba-unzip's
+      ".orba-" + dead + "-1.tmp.old", // the user's
+      ".orba-" + dead + ".tmp",
+      ".orba-x" + dead + "-1.tmp",
+  };
+  for (const std::string& n : kept) put(dest_, "SUB/" + n, "keep");
+  put(dest_, "SUB/.orba-" + dead + "-1.tmp", "left by kill -9");
+  put(dest_, "SUB/.orba-" + dead + "-17.tmp", "left by kill -9");
+  symlink("/etc/passwd", dest_.file("SUB/.orba-" + dead + "-2.tmp").c_str());
+  put(dest_, ".orba-" + dead + "-1.tmp", "in a directory nothing is copied into");
+  source_.write("F.TXT", "f");
+  run("COPY \"\\F.TXT\" \"\\SUB\\F.TXT\"\r\n");
+  std::vector<std::string> want = kept;
+  want.push_back(".orba-" + dead + "-2.tmp");  // a link: no file of ours
+  want.push_back("F.TXT");
+  std::sort(want.begin(), want.end());
+  EXPECT_EQ(orba_test::list_dir(dest_.file("SUB")), want);
+  EXPECT_TRUE(dest_.exists(".orba-" + dead + "-1.tmp"));
 }
 
 }  // namespace

@@ -464,4 +464,26 @@ TEST_F(Unzip, WrongArguments) {
   EXPECT_EQ(listing(dest_), std::vector<std::string>{});
 }
 
+// What an extraction killed before this one left in a directory it writes into goes, and only
+// that: the installer's temporary files and a live run's stay.
+TEST_F(Unzip, TemporaryFilesOfKilledRunsGoFromTheDirectoriesItWritesInto) {
+  source("sub/x.txt", "x\n");
+  zip({"-r", "sub"});
+  const std::string dead = std::to_string(orba_test::dead_pid());
+  fs::create_directories(dest("sub"));
+  const std::vector<std::string> kept = {".orba-unzip-1-2", ".orba-" + dead + "-1.tmp",
+                                         ".orba-unzip-" + dead + "-1.part"};
+  for (const std::string& n : kept) write_file(dest("sub/" + n), "keep");
+  write_file(dest("sub/.orba-unzip-" + dead + "-4"), "left by kill -9");
+  write_file(dest(".orba-unzip-" + dead + "-4"), "left by kill -9");
+  RunResult r = unzip(src_.file("a.zip"));
+  EXPECT_EQ(r.exit_code, 0) << r.out;
+  std::vector<std::string> want = kept;
+  want.push_back("x.txt");
+  std::sort(want.begin(), want.end());
+  EXPECT_EQ(orba_test::list_dir(dest("sub")), want);
+  // Nothing was written into the directory itself: it is not swept.
+  EXPECT_TRUE(fs::exists(dest(".orba-unzip-" + dead + "-4")));
+}
+
 }  // namespace
