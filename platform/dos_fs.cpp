@@ -60,13 +60,6 @@ char upper(char c) {
   return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
 }
 
-bool same_name(const std::string& a, const std::string& b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i)
-    if (upper(a[i]) != upper(b[i])) return false;
-  return true;
-}
-
 std::string join(const std::string& root, const std::vector<std::string>& parts) {
   std::string p = root;
   for (const std::string& s : parts) {
@@ -123,7 +116,7 @@ std::vector<std::string> entry_names(const std::string& dir) {
 std::string first_match(const std::vector<std::string>& names, const std::string& name) {
   std::string best;
   for (const std::string& n : names)
-    if (same_name(n, name) && (best.empty() || n < best)) best = n;
+    if (same_dos_name(n, name) && (best.empty() || n < best)) best = n;
   return best;
 }
 

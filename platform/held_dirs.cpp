@@ -20,13 +20,6 @@ char upper(char c) {
   return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
 }
 
-bool same_name(const std::string& a, const std::string& b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i)
-    if (upper(a[i]) != upper(b[i])) return false;
-  return true;
-}
-
 // The decimal digits at the start of s, taken off; false when there are none.
 bool take_number(std::string_view& s, unsigned long long& n) {
   std::size_t i = 0;
@@ -54,6 +47,13 @@ bool trusted_owner(const struct stat& st) {
 }
 
 }  // namespace
+
+bool same_dos_name(const std::string& a, const std::string& b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i)
+    if (upper(a[i]) != upper(b[i])) return false;
+  return true;
+}
 
 HeldDir::~HeldDir() {
   if (fd_ >= 0) ::close(fd_);
@@ -117,7 +117,7 @@ std::string find_name_at(int dirfd, const std::string& name, const std::vector<s
   }
   const std::vector<std::string> read = names ? std::vector<std::string>() : names_at(dirfd);
   for (const std::string& n : names ? *names : read)
-    if (same_name(n, name)) return n;  // the names are in byte order: the first match
+    if (same_dos_name(n, name)) return n;  // the names are in byte order: the first match
   return {};
 }
 
