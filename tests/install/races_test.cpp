@@ -70,11 +70,12 @@ TEST_F(InstallRace, ADestinationDirectorySwappedForALinkNeverLeadsACopyOutOfTheD
   while (race.running()) {
     const Outcome r = install();
     ++runs;
-    ASSERT_EQ(outside_.list(), std::vector<std::string>{"VICTIM.TXT"}) << "run " << runs;
-    ASSERT_EQ(temp_files(dest_.path()), std::vector<std::string>{}) << "run " << runs << r.err;
+    ASSERT_EQ(outside_.list(), std::vector<std::string>{"VICTIM.TXT"}) << "run " << runs << r.err;
   }
   EXPECT_EQ(race.status(), 0) << "the swaps did not run";
   EXPECT_GT(runs, 1);
+  // Looked at once the swaps are over: a walk of the drive meanwhile would trip over them.
+  EXPECT_EQ(temp_files(dest_.path()), std::vector<std::string>{});
   EXPECT_EQ(outside_.read("VICTIM.TXT"), "root's own file");
   // What was copied is in the directory, wherever the swaps left it.
   EXPECT_EQ(dest_.read("DATA/SUB/VICTIM.TXT"), "from the diskette");
