@@ -81,6 +81,44 @@ TEST_F(InstallRace, ADestinationDirectorySwappedForALinkNeverLeadsACopyOutOfTheD
   EXPECT_EQ(dest_.read("DATA/SUB/VICTIM.TXT"), "from the diskette");
 }
 
+// The other file commands in a directory swapped for a link to a directory of root's: none
+// makes, renews, renames or removes anything there.
+TEST_F(InstallRace, NoOtherFileCommandReachesThroughADirectorySwappedForALink) {
+  outside_.write("KEEP.TXT", "root's own file");
+  outside_.write("UPDATE", "root's marker");
+  install_test::set_mtime(outside_.file("UPDATE"), 1000000000);
+  source_.write("F.TXT", "f");
+  source_.write("INSTALL.CTL",
+                "CD_DEST \"\\ORBA.PRG\\DEEP\"\r\n"
+                "TOUCH_FILE\r\n"
+                "COPY \"\\F.TXT\" \"\\ORBA.PRG\\C.TXT\"\r\n"
+                "CLONE \"\\ORBA.PRG\\C.TXT\" \"\\ORBA.PRG\\D.TXT\"\r\n"
+                "REN \"\\ORBA.PRG\\D.TXT\" \"\\ORBA.PRG\\E.TXT\"\r\n"
+                "DEL \"\\ORBA.PRG\\E.TXT\"\r\n"
+                "DEL \"\\ORBA.PRG\\KEEP.TXT\"\r\n"
+                "DEL \"\\ORBA.PRG\\C.TXT\"\r\n");
+  // The other user may rename the entries of the drive's root.
+  give_to_other_user(dest_.path());
+  ASSERT_EQ(mkdir(dest_.file("ORBA.PRG").c_str(), 0755), 0);
+  ASSERT_EQ(symlink(outside_.path().c_str(), dest_.file("LINK").c_str()), 0);
+
+  orba_test::Race race({"swap", kRaceMs, dest_.file("ORBA.PRG"), dest_.file("LINK")});
+  int runs = 0;
+  while (race.running()) {
+    const Outcome r = install();
+    ++runs;
+    ASSERT_EQ(outside_.list(), (std::vector<std::string>{"KEEP.TXT", "UPDATE"}))
+        << "run " << runs << r.err;
+    ASSERT_EQ(install_test::mtime_ns(outside_.file("UPDATE")), 1000000000LL * 1000000000LL)
+        << "run " << runs;
+  }
+  EXPECT_EQ(race.status(), 0) << "the swaps did not run";
+  EXPECT_GT(runs, 1);
+  EXPECT_EQ(outside_.read("KEEP.TXT"), "root's own file");
+  EXPECT_EQ(outside_.read("UPDATE"), "root's marker");
+  EXPECT_EQ(temp_files(dest_.path()), std::vector<std::string>{});
+}
+
 TEST_F(InstallRace, ADisketteFileSwappedForALinkToAFileOfRootsIsNeverCopied) {
   outside_.write("SECRET", "root only");
   chmod(outside_.file("SECRET").c_str(), 0600);
