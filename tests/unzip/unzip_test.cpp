@@ -400,6 +400,11 @@ TEST_F(Unzip, ArchiveNamedByADosPath) {
   EXPECT_EQ(read_file(dest("x.txt")), "x\n");
   EXPECT_EQ(unzip("A:\\OTHER.ZIP", drive).exit_code, 9);
   EXPECT_EQ(unzip("B:\\DATA.ZIP", drive).exit_code, 9);
+  // A link on the drive is never opened as the archive, wherever it leads.
+  ASSERT_EQ(symlink(src_.file("data.zip").c_str(), src_.file("LINK.ZIP").c_str()), 0);
+  r = unzip("A:\\LINK.ZIP", drive);
+  EXPECT_EQ(r.exit_code, 9);
+  EXPECT_NE(r.out.find("A:\\LINK.ZIP: Too many levels of symbolic links"), std::string::npos) << r.out;
 }
 
 // A signal at any moment of an extraction leaves no temporary file: each is made and
