@@ -33,6 +33,7 @@ bool has_wildcard(std::string_view path) {
 struct Touched {
   int code = 0;
   bool created = false;
+  int err = 0;  // the errno behind the code, when the system gave one
 };
 
 // Opens the existing marker for reading and writing, alone (others are kept out while it is
@@ -40,7 +41,7 @@ struct Touched {
 Touched touch_existing(const orba::Place& p) {
   for (int tries = 0; tries < kNameTries; ++tries) {
     int fd = ::openat(p.fd(), p.name.c_str(), O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-    if (fd < 0) return {orba::dos_error(errno)};
+    if (fd < 0) return {orba::dos_error(errno), false, errno};
     // DOS opens a directory or a read-only file for reading only, whoever asks.
     struct stat st;
     if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) ||
@@ -70,7 +71,7 @@ Touched touch_existing(const orba::Place& p) {
 // A new marker holding one blank.
 Touched create_marker(const orba::Place& p) {
   int fd = orba::create_new_file_at(p.fd(), p.name);
-  if (fd < 0) return {orba::dos_error(errno), true};
+  if (fd < 0) return {orba::dos_error(errno), true, errno};
   int code = ::write(fd, " ", 1) == 1 ? 0 : orba::dos_error(errno);
   if (::close(fd) != 0 && code == 0) code = orba::dos_error(errno);
   return {code, true};
@@ -162,7 +163,7 @@ void cmd_touch_file(Installer& in) {
   std::string first = std::string(t.created ? "TOUCH_FILE can't create >" : "TOUCH_FILE can't open >") +
                       name + "< : " + dos_error_text(t.code);
   report_problem(in, first,
-                 t.code == orba::doserr::kAccessDenied ? describe_file_problem(name) : "");
+                 t.code == orba::doserr::kAccessDenied ? describe_file_problem(name, t.err) : "");
 }
 
 void cmd_cd_dest(Installer& in) {

@@ -216,6 +216,17 @@ TEST_F(InstallProgramTest, ADirectoryTheInstallerMayNotWriteKeepsItsFile) {
   EXPECT_TRUE(temp_files(dest_.path()).empty());
 }
 
+TEST_F(InstallProgramTest, AnUpdateMarkerTheInstallerMayNotCreateIsReportedWithTheReason) {
+  for (const orba_test::TempDir* d : {&source_, &dest_, &work_}) chmod(d->path().c_str(), 0755);
+  chmod(work_.path().c_str(), 0777);
+  mkdir(dest_.file("ORBA.PRG").c_str(), 0755);
+  source_.write("INSTALL.CTL", "TOUCH_FILE\r\n");
+  Outcome r = run_program(as_other_user(), "C");
+  EXPECT_EQ(reports(r), (std::vector<Report>{{"TOUCH_FILE can't create >C:\\ORBA.PRG\\UPDATE.< : Access denied",
+                                              "errno : 13, Permission denied"}}));
+  EXPECT_FALSE(dest_.exists("ORBA.PRG/UPDATE"));
+}
+
 TEST_F(InstallTest, AFileRemovedBetweenTheWalkAndItsCopyIsReportedAndItsDestinationKept) {
   for (const char* keys : {"Y Y C", "Y Y Q"}) {
     put(source_, "P/A.TXT", "new a");
