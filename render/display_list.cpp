@@ -60,7 +60,8 @@ std::string format_list(const DisplayList& list) {
     const Page& p = list.pages[i];
     const std::string n = std::to_string(i + 1);
     const SheetSize s = sheet_size(p.paper);
-    out += "page " + n + (p.paper == Paper::legal ? " legal " : " letter ") +
+    const char* paper = p.paper == Paper::legal ? " legal " : p.paper == Paper::a4 ? " a4 " : " letter ";
+    out += "page " + n + paper +
            format_dots(s.width) + " " + format_dots(s.height) + "\n";
     for (const Mark& m : p.marks) {
       if (const TextRun* t = std::get_if<TextRun>(&m)) {

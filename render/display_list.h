@@ -9,13 +9,17 @@
 
 namespace orba_render {
 
-enum class Paper { letter, legal };
+// Letter and legal are what the printers' paper commands choose; A4 is a sheet a print
+// system may ask for in their place.
+enum class Paper { letter, legal, a4 };
 
 struct SheetSize {
   double width, height;  // dots
 };
 constexpr SheetSize sheet_size(Paper p) {
-  return p == Paper::legal ? SheetSize{2550, 4200} : SheetSize{2550, 3300};
+  return p == Paper::legal ? SheetSize{2550, 4200}
+         : p == Paper::a4  ? SheetSize{2480, 3508}
+                           : SheetSize{2550, 3300};
 }
 
 // How a rectangle is filled: black, white, a PCL shading level (percent), a Canon area
