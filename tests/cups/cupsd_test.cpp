@@ -67,11 +67,13 @@ class Cupsd {
                "#!/bin/sh\n[ $# -eq 0 ] && { echo 'file tofile \"Test\" \"Into a file\"'; exit 0; }\n"
                "if [ $# -ge 6 ]; then cat \"$6\"; else cat; fi > \"${DEVICE_URI#tofile:}\"\n");
     ::chmod(dir_.file("bin/backend/tofile").c_str(), 0700);
-    // The system's filters beside ours, for whatever the queues need after the PDF.
+    // The system's filters beside ours (this build's, also where the package is installed),
+    // for whatever the queues need after the PDF.
+    fs::copy_file(bin("orbatopdf"), dir_.file("bin/filter/orbatopdf"));
     if (fs::is_directory(kSystemFilters))
       for (const auto& f : fs::directory_iterator(kSystemFilters))
-        fs::create_symlink(f.path(), dir_.file("bin/filter/") + f.path().filename().string());
-    fs::copy_file(bin("orbatopdf"), dir_.file("bin/filter/orbatopdf"));
+        if (f.path().filename() != "orbatopdf")
+          fs::create_symlink(f.path(), dir_.file("bin/filter/") + f.path().filename().string());
     fs::copy_file(ORBA_CUPS_DIR "/orba.types", dir_.file("etc/orba.types"));
     fs::copy_file(ORBA_CUPS_DIR "/orba.convs", dir_.file("etc/orba.convs"));
     dir_.write("etc/cupsd.conf",
