@@ -36,7 +36,8 @@ orba_install_man(orba-unzip)
 install(TARGETS orba-render RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 orba_install_man(orba-render)
 
-install(FILES ${PROJECT_SOURCE_DIR}/docs/forms.md DESTINATION ${CMAKE_INSTALL_DOCDIR})
+install(FILES ${PROJECT_SOURCE_DIR}/docs/forms.md ${PROJECT_SOURCE_DIR}/docs/printing.md
+        DESTINATION ${CMAKE_INSTALL_DOCDIR})
 
 install(TARGETS orba-install RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 orba_install_man(orba-install)
