@@ -34,6 +34,7 @@ const std::vector<std::string> kOtherFiles = {
     "/usr/lib/cups/filter/orbatopdf",    "/usr/share/cups/mime/orba.types",
     "/usr/share/cups/mime/orba.convs",   "/usr/share/doc/orba/forms.md",
     "/usr/share/doc/orba/copyright",     "/usr/share/doc/orba/changelog.gz",
+    "/usr/share/doc/orba/printing.md",
     "/usr/share/man/man1/kerv.1.gz",     "/usr/share/man/man1/kerv-hp2.1.gz",
     "/usr/share/man/man1/orba-install.1.gz", "/usr/share/man/man1/orba-unzip.1.gz",
     "/usr/share/man/man1/orba-render.1.gz"};
