@@ -11,6 +11,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -175,8 +176,7 @@ class Cupsd {
 
 // The example invoice as each build prints it, in the directory.
 void print_invoices(const TempDir& d) {
-  for (const auto& f : fs::directory_iterator(orba_test::source_dir() + "/examples"))
-    if (f.is_regular_file()) fs::copy_file(f.path(), d.file(f.path().filename().string()));
+  orba_test::copy_examples(d);
   for (const char* build : {"8ii", "cn2", "hp2"}) {
     const RunResult r = run_program(bin(std::string("kerv-") + build),
                                     {"INVOICE.STR", "invoice", "frame", std::string("INVOICE.") + build},
@@ -195,18 +195,21 @@ std::string pdf_text(const std::string& file) {
   return run_program("/usr/bin/pdftotext", {"-layout", file, "-"}, "/").out;
 }
 
-bool have_cupsd() {
-  if (::access(kCupsd, X_OK) == 0) return true;
-  ADD_FAILURE() << kCupsd << " is not installed: scripts/deps test installs cups";
-  return false;
-}
+// A cupsd of the test's own, with every build's invoice in its directory.
+class CupsdTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_EQ(0, ::access(kCupsd, X_OK)) << kCupsd << " is not installed: scripts/deps test installs cups";
+    server_ = std::make_unique<Cupsd>();
+    ASSERT_TRUE(server_->running()) << "cupsd did not start:\n" << server_->log();
+    print_invoices(server_->dir());
+  }
+  std::unique_ptr<Cupsd> server_;
+};
 
-TEST(Cupsd, EveryBuildsInvoicePrintsAsPdfAndABrokenFileStopsItsJobWithTheReason) {
-  if (!have_cupsd()) return;
-  Cupsd cups;
-  ASSERT_TRUE(cups.running()) << "cupsd did not start:\n" << cups.log();
+TEST_F(CupsdTest, EveryBuildsInvoicePrintsAsPdfAndABrokenFileStopsItsJobWithTheReason) {
+  Cupsd& cups = *server_;
   const TempDir& d = cups.dir();
-  print_invoices(d);
   // Canon bytes of the 8II build's fonts, then only controls: nothing to print.
   d.write("BROKEN.8II", orba_test::seq("CSI ?8l ESC ()0 CSI ?0 SP K CSI 100;100 SP B 0x01 0x02 CSI 5;;z"));
 
@@ -256,12 +259,9 @@ TEST(Cupsd, EveryBuildsInvoicePrintsAsPdfAndABrokenFileStopsItsJobWithTheReason)
   EXPECT_EQ("", d.read("out/qbroken"));
 }
 
-TEST(Cupsd, Hp2OutputGoesUnchangedToAPclQueueAndKervPrintsThroughLp) {
-  if (!have_cupsd()) return;
-  Cupsd cups;
-  ASSERT_TRUE(cups.running()) << "cupsd did not start:\n" << cups.log();
+TEST_F(CupsdTest, Hp2OutputGoesUnchangedToAPclQueueAndKervPrintsThroughLp) {
+  Cupsd& cups = *server_;
   const TempDir& d = cups.dir();
-  print_invoices(d);
   cups.add_queue("pcl", "application/vnd.orba-pcl");
   cups.add_queue("inkjet", "application/pdf");
 

@@ -116,8 +116,7 @@ TEST(DebianPackage, BuildsPassesLintianInstallsRunsAndRemovesCleanly) {
   }
 
   // The filter from CUPS's filter directory, as CUPS starts it, on the HP2 build's invoice.
-  for (const auto& f : fs::directory_iterator(orba_test::source_dir() + "/examples"))
-    if (f.is_regular_file()) fs::copy_file(f.path(), d.file(f.path().filename().string()));
+  orba_test::copy_examples(d);
   ASSERT_EQ(0, run_program("/usr/bin/kerv-hp2", {"INVOICE.STR", "invoice", "frame", "INV.HP2"}, d.path()).exit_code);
   const std::string filter = "/usr/lib/cups/filter/orbatopdf";
   const RunResult v = run_program(filter, {"--version"}, d.path());
