@@ -1,11 +1,13 @@
 #include "cups/filter.h"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <csignal>
 #include <cstring>
 #include <string>
 
@@ -88,6 +90,45 @@ class WorkDir {
   std::string path_;
 };
 
+// CUPS ends a cancelled job's filters with SIGTERM: held off while the work directory
+// exists, so that it never stays behind, and taken when the guard goes.
+class HoldTerm {
+ public:
+  HoldTerm() {
+    sigset_t term;
+    sigemptyset(&term);
+    sigaddset(&term, SIGTERM);
+    sigprocmask(SIG_BLOCK, &term, &old_);
+  }
+  ~HoldTerm() { sigprocmask(SIG_SETMASK, &old_, nullptr); }
+
+ private:
+  sigset_t old_;
+};
+
+// Paints the PDF into a work directory and opens it: the descriptor of the PDF, whose name
+// and directory are gone already, or -1 with the reason.
+int paint(std::string_view bytes, const JobOptions& options, Printout& p, std::string& error) {
+  HoldTerm hold;
+  WorkDir dir;
+  if (!dir.make(error)) return -1;
+  if (!print_pdf(bytes, options.build, options.media, dir.file(), p, error)) return -1;
+  orba::FileKind kind;
+  const int fd = orba::open_regular_file(dir.file(), kind);
+  if (fd < 0) error = "cannot read the PDF back: " + std::string(std::strerror(errno));
+  return fd;
+}
+
+bool copy_out(int fd) {
+  char buf[65536];
+  for (;;) {
+    const ssize_t n = ::read(fd, buf, sizeof buf);
+    if (n == 0) return true;
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0 || !write_all(1, buf, static_cast<std::size_t>(n))) return false;
+  }
+}
+
 std::string plural(std::size_t n, const char* one, const char* many) {
   return std::to_string(n) + " " + (n == 1 ? one : many);
 }
@@ -96,6 +137,8 @@ std::string plural(std::size_t n, const char* one, const char* many) {
 
 int filter_main(int argc, char** argv) {
   orba::reserve_standard_descriptors();
+  // A reader that goes away is a write error, reported as one.
+  std::signal(SIGPIPE, SIG_IGN);
   if (argc == 2 && std::strcmp(argv[1], "--version") == 0) return orba::print_version(kName);
   if (argc == 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)) {
     std::fputs(kUsage, stdout);
@@ -126,11 +169,9 @@ int filter_main(int argc, char** argv) {
     return job_error(std::string("cannot read standard input: ") + std::strerror(errno));
   }
 
-  WorkDir dir;
   std::string error;
-  if (!dir.make(error)) return job_error(error);
   Printout p;
-  const bool painted = print_pdf(bytes, options.build, options.media, dir.file(), p, error);
+  const int pdf = paint(bytes, options, p, error);
   if (!p.build.empty())
     tell("DEBUG", p.recognised.empty() ? "printer " + p.build + ", as orba-build says"
                                        : "printer " + p.build + ", recognised from the bytes (" +
@@ -140,19 +181,11 @@ int filter_main(int argc, char** argv) {
                               plural(p.runs, "text run", "text runs") + ", " +
                               plural(p.rects, "rectangle", "rectangles") + ", " +
                               plural(p.unknowns.size(), "unknown sequence", "unknown sequences");
-  if (!painted) return job_error(p.build.empty() ? error : error + " (" + summary + ")");
-
-  std::string pdf;
-  orba::FileKind kind;
-  const int fd = orba::open_regular_file(dir.file(), kind);
-  if (fd < 0 || !read_all(fd, pdf)) {
-    const int err = errno;
-    if (fd >= 0) ::close(fd);
-    return job_error("cannot read the PDF back: " + std::string(std::strerror(err)));
-  }
-  ::close(fd);
-  if (!write_all(1, pdf.data(), pdf.size()))
-    return job_error(std::string("cannot write the PDF: ") + std::strerror(errno));
+  if (pdf < 0) return job_error(p.pages == 0 && !p.build.empty() ? error + " (" + summary + ")" : error);
+  const bool sent = copy_out(pdf);
+  const int err = errno;
+  ::close(pdf);
+  if (!sent) return job_error(std::string("cannot write the PDF: ") + std::strerror(err));
   tell("INFO", "printed as the " + p.build + " build's printer prints it: " + summary);
   return 0;
 }

@@ -15,6 +15,9 @@ using orba_test::run_program;
 using orba_test::RunResult;
 using orba_test::TempDir;
 
+// One word on one page, in the HP2 build's start-up font.
+const char* const kHello = "ESC &l0O ESC (0U ESC (s0p11.54h9.12v0s0b100T ESC *p100X ESC *p100Y Hello FF";
+
 TEST(FilterOptions, MediaNamesTheSheetOrNone) {
   const struct {
     const char* value;
@@ -34,7 +37,7 @@ TEST(FilterOptions, MediaNamesTheSheetOrNone) {
 
 TEST(FilterProgram, PdfOnStandardOutputFromTheFileOrStandardInput) {
   TempDir d;
-  const std::string doc = orba_test::seq("ESC &l0O ESC (0U ESC (s0p11.54h9.12v0s0b100T ESC *p100X ESC *p100Y Hello FF");
+  const std::string doc = orba_test::seq(kHello);
   d.write("JOB", doc);
   for (const bool from_stdin : {false, true}) {
     std::vector<std::string> args = {"7", "ann", "Invoice", "1", "media=A4"};
@@ -70,6 +73,14 @@ TEST(FilterProgram, EveryFailureIsAnErrorLineAndExitCodeOne) {
     EXPECT_NE(std::string::npos, r.err.find(c.says)) << r.err;
     EXPECT_EQ("", r.out);
   }
+  // A PDF that cannot be written: the error, and no work directory left behind.
+  d.write("HELLO", orba_test::seq(kHello));
+  const RunResult full = run_program("/bin/sh", {"-c", bin("orbatopdf") + " 1 ann t 1 '' HELLO >/dev/full"},
+                                     d.path(), {{"TMPDIR", d.path()}});
+  EXPECT_EQ(1, full.exit_code);
+  EXPECT_NE(std::string::npos, full.err.find("ERROR: cannot write the PDF: No space left on device")) << full.err;
+  EXPECT_EQ((std::vector<std::string>{"EMPTY", "HELLO", "JOB"}), d.list());
+
   const RunResult v = run_program(bin("orbatopdf"), {"--version"}, d.path());
   EXPECT_EQ(0, v.exit_code);
   EXPECT_EQ(0u, v.out.find("orbatopdf ")) << v.out;
