@@ -281,6 +281,18 @@ TEST_F(CupsdTest, Hp2OutputGoesUnchangedToAPclQueueAndKervPrintsThroughLp) {
   EXPECT_EQ(IPP_JSTATE_COMPLETED, j.state) << j.message;
   EXPECT_NE(std::string::npos, cups.job_log(id).find("printer cn2, recognised")) << cups.job_log(id);
   EXPECT_NE(std::string::npos, pdf_text(d.file("out/inkjet")).find("Acme Office Supplies Ltd."));
+
+  // Text, and PCL that another program wrote, are none of ours: CUPS's own types take them.
+  d.write("NOTE.TXT", "Call the office before noon.\n");
+  d.write("OTHER.PCL", orba_test::seq("ESC E ESC &l0O ESC (s0p12h10v0s0b3T Other FF ESC E"));
+  for (const char* file : {"NOTE.TXT", "OTHER.PCL"}) {
+    const int other = cups.print("inkjet", d.file(file));
+    cups.wait_for(other);
+    const std::string log = cups.job_log(other);
+    EXPECT_NE(std::string::npos, log.find("Request file type is ")) << log;
+    EXPECT_EQ(std::string::npos, log.find("vnd.orba")) << file << ":\n" << log;
+    EXPECT_EQ(std::string::npos, log.find("orbatopdf")) << file << ":\n" << log;
+  }
 }
 
 }  // namespace

@@ -1,8 +1,9 @@
 // The Debian package as a user gets it: made by CPack from this build, its contents, lintian
 // without errors, installed with dpkg -i, its programs and the CUPS filter run from where
 // they were installed, and removed with dpkg -r leaving nothing behind. It installs on this
-// machine, so it runs alone among the tests that use the system's CUPS files (RESOURCE_LOCK),
-// refuses to run where the package is installed already, and removes what it installed.
+// machine, so it runs alone (RUN_SERIAL: other tests look along PATH and into CUPS's
+// filter directory), refuses to run where the package is installed already, and removes what
+// it installed.
 #include <unistd.h>
 
 #include <gtest/gtest.h>
