@@ -60,8 +60,7 @@ std::string format_list(const DisplayList& list) {
     const Page& p = list.pages[i];
     const std::string n = std::to_string(i + 1);
     const SheetSize s = sheet_size(p.paper);
-    const char* paper = p.paper == Paper::legal ? " legal " : p.paper == Paper::a4 ? " a4 " : " letter ";
-    out += "page " + n + paper +
+    out += "page " + n + (p.paper == Paper::legal ? " legal " : " letter ") +
            format_dots(s.width) + " " + format_dots(s.height) + "\n";
     for (const Mark& m : p.marks) {
       if (const TextRun* t = std::get_if<TextRun>(&m)) {

@@ -9,8 +9,6 @@
 
 namespace orba_render {
 
-// Letter and legal are what the printers' paper commands choose; A4 is a sheet a print
-// system may ask for in their place.
 enum class Paper { letter, legal, a4 };
 
 struct SheetSize {
@@ -18,7 +16,7 @@ struct SheetSize {
 };
 constexpr SheetSize sheet_size(Paper p) {
   return p == Paper::legal ? SheetSize{2550, 4200}
-         : p == Paper::a4  ? SheetSize{2480, 3508}
+         : p == Paper::a4  ? SheetSize{2480, 3507}
                            : SheetSize{2550, 3300};
 }
 
