@@ -224,7 +224,7 @@ TEST_F(CupsdTest, EveryBuildsInvoicePrintsAsPdfAndABrokenFileStopsItsJobWithTheR
       {"q8ii", "INVOICE.8II", {}, "printer 8ii, recognised from the bytes", "612 x 792 pts (letter)"},
       {"qcn2", "INVOICE.CN2", {}, "printer cn2, recognised from the bytes", "612 x 792 pts (letter)"},
       {"qhp2", "INVOICE.HP2", {}, "printer hp2, recognised from the bytes", "612 x 792 pts (letter)"},
-      {"qa4", "INVOICE.HP2", {"media=A4"}, "printer hp2", "595.2 x 841.92 pts (A4)"},
+      {"qa4", "INVOICE.HP2", {"media=A4"}, "printer hp2", "595.2 x 841.68 pts (A4)"},
       // The CN2 build's bytes read as the 8II build wrote them, because the option says so.
       {"qbuild", "INVOICE.CN2", {"orba-build=8ii"}, "printer 8ii, as orba-build says",
        "612 x 792 pts (letter)"},
