@@ -26,7 +26,8 @@ constexpr const char* kUsage =
     "  The CUPS filter for KERV output: prints the document (the file, else standard input)\n"
     "  as a PDF of the sheets the printer would print, on standard output. Options:\n"
     "  orba-build=8ii|cn2|hp2 (the build that wrote the bytes; else recognised from them),\n"
-    "  media=A4|Letter|Legal (the sheet for the pages the document prints on letter).\n";
+    "  media=A4|Letter|Legal (the sheet for the pages the document prints on letter; else\n"
+    "  the queue's PPD's default paper).\n";
 // Unknown sequences listed one by one in the job's log before only their number is.
 constexpr std::size_t kListedUnknowns = 100;
 
@@ -152,7 +153,17 @@ int filter_main(int argc, char** argv) {
   const long copies = std::strtol(argv[4], &end, 10);
   if (end == argv[4] || *end != 0 || copies < 1)
     return job_error(std::string("copies must be a number from 1 on, not \"") + argv[4] + "\"");
-  const JobOptions options = read_job_options(argv[5]);
+  // The queue's PPD, which CUPS names in PPD, for its default paper.
+  std::string ppd;
+  if (const char* path = std::getenv("PPD")) {
+    orba::FileKind kind;
+    const int fd = orba::open_regular_file(path, kind);
+    if (fd >= 0) {
+      if (!read_all(fd, ppd)) ppd.clear();
+      ::close(fd);
+    }
+  }
+  const JobOptions options = read_job_options(argv[5], ppd);
   if (!options.ignored_media.empty())
     tell("DEBUG", "media " + options.ignored_media + " names no sheet of ours; the pages keep the document's paper");
 

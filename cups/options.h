@@ -1,5 +1,5 @@
 // The job options the filter reads from CUPS's option string: orba-build=8ii|cn2|hp2, and
-// the paper from media (or PageSize, as a PPD names it).
+// the paper from media (or PageSize, as a PPD names it), else the queue's PPD default.
 #pragma once
 #include <string>
 
@@ -13,7 +13,11 @@ struct JobOptions {
   std::string ignored_media;        // a media value that names no sheet the filter knows
 };
 
-JobOptions read_job_options(const char* option_string);
+// ppd_text: the queue's PPD (empty when it has none), for its *DefaultPageSize.
+JobOptions read_job_options(const char* option_string, const std::string& ppd_text = "");
+
+// The value of the PPD's "*DefaultPageSize: X" line, or empty.
+std::string ppd_default_page_size(const std::string& ppd_text);
 
 // The sheet a media value names (A4, Letter, Legal, iso_a4_210x297mm, na_letter_8.5x11in,
 // na_legal_8.5x14in, in any case), or Media::document when none; a list separated by commas

@@ -31,8 +31,8 @@ constexpr const char* kCupsd = "/usr/sbin/cupsd";
 constexpr const char* kSystemFilters = "/usr/lib/cups/filter";
 
 // A PPD for a queue that takes the given type as it is: PDF (a driverless ink-jet, say) or
-// the HP2 build's PCL.
-std::string ppd(const std::string& takes) {
+// the HP2 build's PCL; its paper by default is Letter or A4.
+std::string ppd(const std::string& takes, const std::string& paper) {
   return "*PPD-Adobe: \"4.3\"\n*FormatVersion: \"4.3\"\n*FileVersion: \"1.0\"\n"
          "*LanguageVersion: English\n*LanguageEncoding: ISOLatin1\n*PCFileName: \"TEST.PPD\"\n"
          "*Manufacturer: \"Test\"\n*Product: \"(Test)\"\n*ModelName: \"Test\"\n"
@@ -40,7 +40,7 @@ std::string ppd(const std::string& takes) {
          "*LanguageLevel: \"3\"\n*ColorDevice: False\n*DefaultColorSpace: Gray\n"
          "*FileSystem: False\n*Throughput: \"1\"\n*TTRasterizer: Type42\n"
          "*cupsFilter2: \"" + takes + " " + takes + " 0 -\"\n"
-         "*OpenUI *PageSize/Media Size: PickOne\n*DefaultPageSize: Letter\n"
+         "*OpenUI *PageSize/Media Size: PickOne\n*DefaultPageSize: " + paper + "\n"
          "*PageSize Letter/US Letter: \"\"\n*PageSize A4/A4: \"\"\n*CloseUI: *PageSize\n"
          "*DefaultImageableArea: Letter\n*ImageableArea Letter: \"0 0 612 792\"\n"
          "*ImageableArea A4: \"0 0 595 842\"\n*DefaultPaperDimension: Letter\n"
@@ -122,8 +122,8 @@ class Cupsd {
   }
 
   // A queue whose device is the file out/NAME, taking what the PPD says it takes.
-  void add_queue(const std::string& name, const std::string& takes) {
-    dir_.write(name + ".ppd", ppd(takes));
+  void add_queue(const std::string& name, const std::string& takes, const std::string& paper = "Letter") {
+    dir_.write(name + ".ppd", ppd(takes, paper));
     const RunResult r = run_program("/usr/sbin/lpadmin",
                                     {"-p", name, "-v", "tofile:" + dir_.file("out/" + name),
                                      "-P", dir_.file(name + ".ppd"), "-E"},
@@ -217,21 +217,24 @@ TEST_F(CupsdTest, EveryBuildsInvoicePrintsAsPdfAndABrokenFileStopsItsJobWithTheR
     const char* queue;
     const char* file;
     std::vector<std::string> options;
+    const char* paper;  // the queue's by default
     const char* build;  // the filter's report in the job's log
     const char* size;
   };
   const std::vector<Case> cases = {
-      {"q8ii", "INVOICE.8II", {}, "printer 8ii, recognised from the bytes", "612 x 792 pts (letter)"},
-      {"qcn2", "INVOICE.CN2", {}, "printer cn2, recognised from the bytes", "612 x 792 pts (letter)"},
-      {"qhp2", "INVOICE.HP2", {}, "printer hp2, recognised from the bytes", "612 x 792 pts (letter)"},
-      {"qa4", "INVOICE.HP2", {"media=A4"}, "printer hp2", "595.2 x 841.68 pts (A4)"},
+      {"q8ii", "INVOICE.8II", {}, "Letter", "printer 8ii, recognised from the bytes", "612 x 792 pts (letter)"},
+      {"qcn2", "INVOICE.CN2", {}, "Letter", "printer cn2, recognised from the bytes", "612 x 792 pts (letter)"},
+      {"qhp2", "INVOICE.HP2", {}, "Letter", "printer hp2, recognised from the bytes", "612 x 792 pts (letter)"},
+      {"qa4", "INVOICE.HP2", {"media=A4"}, "Letter", "printer hp2", "595.2 x 841.68 pts (A4)"},
+      {"qa4queue", "INVOICE.8II", {}, "A4", "printer 8ii", "595.2 x 841.68 pts (A4)"},
+      {"qletter", "INVOICE.8II", {"media=Letter"}, "A4", "printer 8ii", "612 x 792 pts (letter)"},
       // The CN2 build's bytes read as the 8II build wrote them, because the option says so.
-      {"qbuild", "INVOICE.CN2", {"orba-build=8ii"}, "printer 8ii, as orba-build says",
+      {"qbuild", "INVOICE.CN2", {"orba-build=8ii"}, "Letter", "printer 8ii, as orba-build says",
        "612 x 792 pts (letter)"},
   };
   std::vector<int> jobs;
   for (const Case& c : cases) {
-    cups.add_queue(c.queue, "application/pdf");
+    cups.add_queue(c.queue, "application/pdf", c.paper);
     jobs.push_back(cups.print(c.queue, d.file(c.file), c.options));
   }
   cups.add_queue("qbroken", "application/pdf");

@@ -33,6 +33,13 @@ TEST(FilterOptions, MediaNamesTheSheetOrNone) {
   EXPECT_EQ(Media::document, o.media);  // media wins over PageSize, and names no sheet of ours
   EXPECT_EQ("A5", o.ignored_media);
   EXPECT_EQ(Media::a4, orba_cups::read_job_options("PageSize=A4").media);
+
+  // The queue's PPD gives the paper when the job names none.
+  const std::string ppd = "*PPD-Adobe: \"4.3\"\r\n*OpenUI *PageSize: PickOne\r\n*DefaultPageSize:  A4 \r\n";
+  EXPECT_EQ("A4", orba_cups::ppd_default_page_size(ppd));
+  EXPECT_EQ("", orba_cups::ppd_default_page_size("*PPD-Adobe: \"4.3\"\n*DefaultPageRegion: A4\n"));
+  EXPECT_EQ(Media::a4, orba_cups::read_job_options("", ppd).media);
+  EXPECT_EQ(Media::legal, orba_cups::read_job_options("media=legal", ppd).media);
 }
 
 TEST(FilterProgram, PdfOnStandardOutputFromTheFileOrStandardInput) {
