@@ -10,6 +10,7 @@
 #include "engine/forms/strings_file.h"
 #include "engine/layout/output_line.h"
 #include "engine/layout/text_insert.h"
+#include "engine/step_path.h"
 #include "engine/run/messages.h"
 #include "platform/files.h"
 #include "printers/printer.h"
@@ -120,6 +121,19 @@ class PageWriter {
   // The bytes [b, end), a CR before each line feed when cr. Between two lines, when a key
   // may be waiting (may_stop), the operator may stop: what is written so far stays written.
   void put_lines(const char* b, const char* end, bool cr, bool may_stop) {
+    if constexpr (kStepByStep) {
+      for (; b < end; ++b) {
+        if (*b == '\n') {
+          if (may_stop && key_waiting(e_.console)) {
+            drain();
+            check_stop_key(e_);
+          }
+          if (cr) put('\r');
+        }
+        put(*b);
+      }
+      return;
+    }
     char* out = buf_ + n_;
     // The buffer holds 64 bytes and a line end more than a block.
     char* const full = buf_ + kDrain;
