@@ -13,7 +13,7 @@ namespace {
 std::string work_dir;
 
 void remove_work_dir() {
-  for (const char* name : {"S.STR", "F.KVF", "F.ADA", "B.KVF", "OUT.BIN", "SCREEN.LOG"})
+  for (const char* name : {"S.STR", "F.KVF", "F.TXT", "F.ADA", "B.KVF", "OUT.BIN", "SCREEN.LOG"})
     ::unlink((work_dir + "/" + name).c_str());
   ::rmdir(work_dir.c_str());
 }
@@ -34,9 +34,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const orba_paths::Case c = orba_paths::generate(data, size);
-  const orba_paths::Outcome fast = kerv::run_case(c, work_dir);
-  const orba_paths::Outcome steps = kerv_steps::run_case(c, work_dir);
-  const std::string d = orba_paths::difference(fast, steps);
+  const std::string d = orba_paths::compare_paths(c, work_dir);
   if (!d.empty()) {
     std::fprintf(stderr, "paths_fuzz: the two engines differ: %s\n%s\n", d.c_str(),
                  orba_paths::describe(c).c_str());

@@ -17,6 +17,10 @@ constexpr std::size_t kHeaderRoom = 511;
 
 // Stores bytes that have 8 more bytes of their buffer behind them.
 void store(Engine& e, const char* bytes, std::size_t n) {
+  if constexpr (kStepByStep) {
+    for (std::size_t i = 0; i < n; ++i) ebuffer_append(e, bytes + i, 1);
+    return;
+  }
   if (!ebuffer_store_short(e.store, bytes, n)) ebuffer_append(e, bytes, n);
 }
 

@@ -201,6 +201,13 @@ void send_content(Engine& e, PageWriter& w, int k) {
     while (p.top < p.bottom && ebuffer_get(e, p.top) == '\n') ++p.top;
   const bool cr = p.pagetype == 1, may_stop = e.console.may_have_key();
   auto send = [&](const char* b, const char* end) { w.put_lines(b, end, cr, may_stop); };
+  if constexpr (kStepByStep) {
+    for (std::uint32_t pos = p.top; pos < p.bottom; ++pos) {
+      const char c = static_cast<char>(ebuffer_get(e, pos));
+      send(&c, &c + 1);
+    }
+    return;
+  }
   // A page in the memory part is sent from there; others are read back in blocks.
   if (const std::uint8_t* in = ebuffer_span(e, p.top, p.bottom - p.top)) {
     const char* b = reinterpret_cast<const char*>(in);

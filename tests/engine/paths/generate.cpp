@@ -146,13 +146,13 @@ std::string text_of(Choices& ch, std::size_t n, bool may_start_anyhow) {
   return t;
 }
 
-std::string dot_command(Choices& ch) {
+// clock: set when the command prints the clock.
+std::string dot_command(Choices& ch, bool& clock) {
   unsigned row = ch.below(87);
   // A jump skips the form up to its label: drawn again once, so that most of a form is run.
   const auto jumps = [](unsigned r) { return (r >= 26 && r <= 33) || r == 76 || r == 77; };
   if (jumps(row)) row = ch.below(87);
-  // The clock would print what the second it runs in gives.
-  if (row == 74 || row == 75) row = 85;
+  if (row == 74 || row == 75) clock = true;
   const Keyword& k = kKeywords[row];
   std::string name = k.name;
   if (ch.below(8) == 0)
@@ -184,7 +184,7 @@ std::string dot_command(Choices& ch) {
   return line;
 }
 
-std::string form_line(Choices& ch) {
+std::string form_line(Choices& ch, bool& clock) {
   switch (ch.below(16)) {
     case 0:
     case 1:
@@ -199,18 +199,22 @@ std::string form_line(Choices& ch) {
     case 6:
       return ch.below(2) ? ";comment" : ".note(see 5)";
     default:
-      return dot_command(ch);
+      return dot_command(ch, clock);
   }
 }
 
 // A KVF form: its header with version 49, then lines with CR LF ends (or LF alone).
-std::string kvf(Choices& ch, std::size_t most_lines) {
+// header: a KVF form, else a plain text form (whose commands are consumed without effect).
+std::string kvf(Choices& ch, std::size_t most_lines, bool& clock, bool header = true) {
   std::string body;
   const char* end = ch.below(4) == 0 ? "\n" : "\r\n";
   const std::size_t lines = most_lines / 8 + ch.below(static_cast<unsigned>(most_lines) + 1);
-  for (std::size_t i = 0; i < lines && ch.left(); ++i) body += form_line(ch) + end;
-  // Now and then a last line without its line end.
-  if (ch.below(8) == 0) body += form_line(ch);
+  for (std::size_t i = 0; i < lines && ch.left(); ++i) body += form_line(ch, clock) + end;
+  // Now and then a last line without its line end, or a ^Z that ends the form's text with
+  // lines behind it.
+  if (ch.below(8) == 0) body += form_line(ch, clock);
+  if (ch.below(12) == 0) body += "\x1a" + form_line(ch, clock) + end;
+  if (!header) return body;
   std::string file = "KVF\x1a";
   file += '1';
   file.append(2, '\0');
@@ -218,7 +222,7 @@ std::string kvf(Choices& ch, std::size_t most_lines) {
 }
 
 // An addendum file: version 1, then records of marks, flags and texts (dot commands too).
-std::string addendum(Choices& ch) {
+std::string addendum(Choices& ch, bool& clock) {
   std::string file(1, '\x01');
   const std::size_t records = 10 + ch.below(120);
   for (std::size_t i = 0; i < records && ch.left(); ++i) {
@@ -227,7 +231,7 @@ std::string addendum(Choices& ch) {
     const int block = ch.below(4) ? 0 : -1, para = ch.pick(kMarks);
     const unsigned flags = ch.pick(kFlags);
     const std::string text =
-        ch.below(5) == 0 ? dot_command(ch) : text_of(ch, ch.pick(kLengths), true);
+        ch.below(5) == 0 ? dot_command(ch, clock) : text_of(ch, ch.pick(kLengths), true);
     file += '\0';
     file += static_cast<char>(block & 0xFF);
     file += static_cast<char>((block >> 8) & 0xFF);
@@ -263,25 +267,28 @@ Case generate(const std::uint8_t* bytes, std::size_t n) {
   static constexpr const char* kValues[] = {"3", "0", "  ", "", "1234.5", "-12", "0.00",
                                             "Main St. 5", "well-known-words"};
   const unsigned fields = ch.below(9);
+  const char* end = ch.below(4) == 0 ? "\n" : "\r\n";
   for (unsigned i = 0; i < fields; ++i)
     c.strings += (ch.below(3) ? std::string(ch.pick(kValues)) : text_of(ch, ch.pick(kLengths), true)) +
-                 "\r\n";
-  c.background = ch.below(3) ? kvf(ch, 4) : std::string("KVF\x1a" "1\0\0", 7);
-  c.addendum = ch.below(4) == 0;
-  c.foreground = c.addendum ? addendum(ch) : kvf(ch, 240);
+                 end;
+  c.background = ch.below(3) ? kvf(ch, 4, c.clock) : std::string("KVF\x1a" "1\0\0", 7);
+  const unsigned kind = ch.below(12);
+  c.addendum = kind < 3;
+  c.text_form = kind == 3;
+  c.foreground = c.addendum ? addendum(ch, c.clock) : kvf(ch, 240, c.clock, !c.text_form);
   return c;
 }
 
 std::string describe(const Case& c) {
   static constexpr const char* kBuilds[] = {"kerv-8ii", "kerv-cn2", "kerv-hp2"};
-  std::string d = std::string(kBuilds[c.build]) + " S.STR " + (c.addendum ? "F.ADA" : "F.KVF") +
+  std::string d = std::string(kBuilds[c.build]) + " S.STR " + foreground_name(c) +
                   " B.KVF OUT.BIN " + c.options + (c.ebufram.empty() ? "" : " EBUFRAM=" + c.ebufram);
   const auto file = [&d](const char* name, const std::string& bytes) {
     d += "\n--- " + std::string(name) + "\n" + orba_tools::notation(bytes);
   };
   file("S.STR", c.strings);
   file("B.KVF", c.background);
-  file(c.addendum ? "F.ADA" : "F.KVF", c.foreground);
+  file(foreground_name(c).c_str(), c.foreground);
   return d;
 }
 
@@ -304,6 +311,15 @@ std::string difference(const Outcome& fast, const Outcome& steps) {
   }
   if (d.empty() && fast.output != steps.output) d += "outputs differ\n";
   if (fast.screen != steps.screen) d += "messages differ:\n" + fast.screen + "\n--\n" + steps.screen;
+  return d;
+}
+
+std::string compare_paths(const Case& c, const std::string& dir) {
+  std::string d;
+  for (int run = 0; run < (c.clock ? 2 : 1); ++run) {
+    d = difference(kerv::run_case(c, dir), kerv_steps::run_case(c, dir));
+    if (d.empty()) break;
+  }
   return d;
 }
 

@@ -105,9 +105,7 @@ TEST(TwoPaths, GeneratedFormsPrintAlike) {
     std::vector<std::uint8_t> bytes(64 + random() % 2048);
     for (std::uint8_t& b : bytes) b = static_cast<std::uint8_t>(random());
     const Case c = orba_paths::generate(bytes.data(), bytes.size());
-    const Outcome fast = kerv::run_case(c, dir.path());
-    const Outcome steps = kerv_steps::run_case(c, dir.path());
-    const std::string d = orba_paths::difference(fast, steps);
+    const std::string d = orba_paths::compare_paths(c, dir.path());
     if (d.empty()) continue;
     ++failures;
     ADD_FAILURE() << "case " << i << ": " << d << "\n" << orba_paths::describe(c);

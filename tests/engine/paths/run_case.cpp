@@ -47,10 +47,9 @@ std::string read_file(const std::string& path) {
 }  // namespace
 
 orba_paths::Outcome run_case(const orba_paths::Case& c, const std::string& dir) {
-  const std::string fg = c.addendum ? "F.ADA" : "F.KVF";
+  const std::string fg = orba_paths::foreground_name(c);
   write_file(dir + "/S.STR", c.strings);
-  ::unlink((dir + "/F.KVF").c_str());
-  ::unlink((dir + "/F.ADA").c_str());
+  for (const char* name : {"F.KVF", "F.TXT", "F.ADA"}) ::unlink((dir + "/" + name).c_str());
   write_file(dir + "/" + fg, c.foreground);
   write_file(dir + "/B.KVF", c.background);
   ::unlink((dir + "/OUT.BIN").c_str());

@@ -14,9 +14,11 @@ struct Case {
   std::string strings;        // the strings file's bytes
   std::string foreground;     // the foreground form's bytes (a KVF form or an addendum file)
   bool addendum = false;      // the foreground is an addendum file
+  bool text_form = false;     // the foreground is a plain text form
   std::string background;     // the background KVF form's bytes
   std::string options;        // option letters, empty for none
   std::string ebufram;        // EBUFRAM, empty for none
+  bool clock = false;         // a form prints the date or the time (DATE, SYSTIME)
 };
 
 // What the run printed and how it ended.
@@ -25,6 +27,11 @@ struct Outcome {
   std::string output;         // Outdev's bytes
   std::string screen;         // the message row at every wait and at the end
 };
+
+// The foreground's file name.
+inline std::string foreground_name(const Case& c) {
+  return c.addendum ? "F.ADA" : c.text_form ? "F.TXT" : "F.KVF";
+}
 
 // The pages of an output, as the printer takes them: the bytes up to and with each form feed.
 std::vector<std::string> pages_of(const std::string& output);
@@ -41,6 +48,11 @@ std::string describe(const Case& c);
 // The first difference of two outcomes in words (page, byte, both sides in the sequence
 // notation), or empty when they are the same.
 std::string difference(const Outcome& fast, const Outcome& steps);
+
+// Runs the case through both engines in dir and gives their first difference. A case that
+// prints the clock is run once more when they differ: the second may have turned between
+// the two runs, but not again at once.
+std::string compare_paths(const Case& c, const std::string& dir);
 
 }  // namespace orba_paths
 
