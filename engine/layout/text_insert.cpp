@@ -250,11 +250,13 @@ void text_out(Engine& e, TextRef text) {
   }
   const bool wrap = e.text.wrap_flag, justify = e.text.justify_flag;
   if constexpr (kStepByStep) {
-    // Cut, then measured again as the text is emitted.
-    if (!wrap) truncate_to_margin(e, text);
     if (wrap) {
       wrap_text(e, text, justify);
-    } else if (justify) {
+      return;
+    }
+    // Cut, then measured again as the text is emitted.
+    truncate_to_margin(e, text);
+    if (justify) {
       if (record_ends_paragraph(e)) {
         emit_text(e, text);
         crlf_unless_auto(e);
