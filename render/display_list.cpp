@@ -15,6 +15,15 @@ std::string format_dots(double v) {
   return b;
 }
 
+const char* paper_name(Paper p) {
+  switch (p) {
+    case Paper::letter: return "letter";
+    case Paper::legal: return "legal";
+    case Paper::a4: return "a4";
+  }
+  return "?";
+}
+
 std::string format_fill(const Fill& f) {
   switch (f.kind) {
     case Fill::solid: return "solid";
@@ -60,8 +69,8 @@ std::string format_list(const DisplayList& list) {
     const Page& p = list.pages[i];
     const std::string n = std::to_string(i + 1);
     const SheetSize s = sheet_size(p.paper);
-    out += "page " + n + (p.paper == Paper::legal ? " legal " : " letter ") +
-           format_dots(s.width) + " " + format_dots(s.height) + "\n";
+    out += "page " + n + " " + paper_name(p.paper) + " " + format_dots(s.width) + " " +
+           format_dots(s.height) + "\n";
     for (const Mark& m : p.marks) {
       if (const TextRun* t = std::get_if<TextRun>(&m)) {
         out += "text " + n + " " + format_dots(t->x) + " " + format_dots(t->y) + " " +
