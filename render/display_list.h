@@ -75,6 +75,8 @@ struct Unknown {
 // The display list as lines of text: "page N PAPER W H", "text N X Y FONT "TEXT"",
 // "rect N X Y W H FILL".
 std::string format_list(const DisplayList& list);
+// One sheet's lines, numbered n.
+std::string format_page(const Page& page, std::size_t n);
 std::string format_fill(const Fill& f);
 // A number of dots as the list writes it: whole numbers without decimals.
 std::string format_dots(double v);
