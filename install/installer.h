@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 
+#include "install/diskettes.h"
 #include "install/files.h"
 #include "install/volumes.h"
 #include "platform/console.h"
@@ -95,6 +96,7 @@ struct Installer {
   ControlState control;
   ScreenState screen;
   VolumeState volumes;
+  DriveState drive;
   FileState files;
 
   Installer(orba::Console& c, Settings s);
