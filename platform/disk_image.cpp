@@ -161,17 +161,30 @@ bool is_image_file(const std::string& host_path) {
 }
 
 std::string check_fault(std::string_view output) {
-  std::string_view rest = output;
-  while (!rest.empty()) {
-    const std::size_t nl = rest.find('\n');
-    std::string line = first_line(rest.substr(0, nl));
-    rest = nl == std::string_view::npos ? std::string_view() : rest.substr(nl + 1);
+  std::vector<std::string> lines;
+  while (!output.empty()) {
+    const std::size_t nl = output.find('\n');
+    std::string_view raw = output.substr(0, nl);
+    output = nl == std::string_view::npos ? std::string_view() : output.substr(nl + 1);
+    const bool indented = !raw.empty() && (raw[0] == ' ' || raw[0] == '\t');
+    std::string line = first_line(raw);
     // The banner, and what the check says of the things it would change but does not.
     if (line.empty() || line.starts_with("fsck.fat ") || line.starts_with("Leaving filesystem"))
       continue;
+    // Only what is wrong, not what a repair would do: the first sentence.
+    const std::size_t stop = line.find(". ");
+    if (stop != std::string::npos) line.resize(stop);
+    if (line.size() > 1 && line.back() == '.') line.pop_back();
+    for (char& c : line)
+      if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) c = '?';
+    if (indented && !lines.empty()) return lines.back() + ": " + line;
+    if (!line.empty() && line[0] == '/') {
+      lines.push_back(line);  // the file the next line speaks of
+      continue;
+    }
     return line;
   }
-  return "not a sound FAT file system";
+  return lines.empty() ? "not a sound FAT file system" : lines.back() + ": not sound";
 }
 
 std::map<std::string, std::uint8_t> parse_attribute_listing(std::string_view listing) {
