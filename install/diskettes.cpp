@@ -1,6 +1,8 @@
 #include "install/diskettes.h"
 
+#include <linux/magic.h>
 #include <stdlib.h>
+#include <sys/vfs.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -42,17 +44,26 @@ void remove_unpacked(DriveState& d) {
   d.unpacked.clear();
 }
 
-// A private directory for the image's files: the program and its process id in its name.
+// A private directory for the image's files, the program and its process id in its name: in
+// memory (/dev/shm) where there is room for one, so that flushing the destination's file
+// system never writes them to a disk too; else in TMPDIR or /tmp.
 std::string make_unpack_directory() {
+  std::vector<std::string> bases;
+  struct statfs fs;
+  if (statfs("/dev/shm", &fs) == 0 && fs.f_type == TMPFS_MAGIC) bases.emplace_back("/dev/shm");
   const char* tmp = std::getenv("TMPDIR");
-  std::string base = tmp && tmp[0] == '/' ? tmp : "/tmp";
-  std::string templ = base + "/orba-install." + std::to_string(getpid()) + ".XXXXXX";
-  if (!mkdtemp(templ.data())) return {};
-  char* real = realpath(templ.c_str(), nullptr);
-  if (!real) return templ;
-  std::string r = real;
-  std::free(real);
-  return r;
+  if (tmp && tmp[0] == '/') bases.emplace_back(tmp);
+  bases.emplace_back("/tmp");
+  for (const std::string& base : bases) {
+    std::string templ = base + "/orba-install." + std::to_string(getpid()) + ".XXXXXX";
+    if (!mkdtemp(templ.data())) continue;
+    char* real = realpath(templ.c_str(), nullptr);
+    if (!real) return templ;
+    std::string r = real;
+    std::free(real);
+    return r;
+  }
+  return {};
 }
 
 // Puts the pile's diskette into the drive: a directory as it is; an image read into a

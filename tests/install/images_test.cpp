@@ -98,8 +98,11 @@ bool shows(const Outcome& r, const std::string& text) {
 std::vector<std::string> unpacked_left() {
   std::vector<std::string> left;
   const std::string mine = "orba-install." + std::to_string(getpid()) + ".";
-  for (const auto& e : std::filesystem::directory_iterator("/tmp"))
-    if (e.path().filename().string().starts_with(mine)) left.push_back(e.path().string());
+  for (const char* dir : {"/dev/shm", "/tmp"}) {
+    std::error_code ec;
+    for (const auto& e : std::filesystem::directory_iterator(dir, ec))
+      if (e.path().filename().string().starts_with(mine)) left.push_back(e.path().string());
+  }
   return left;
 }
 
