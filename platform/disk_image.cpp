@@ -9,7 +9,9 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <vector>
 
@@ -153,6 +155,13 @@ std::string tool_fault(std::string_view name, const ToolRun& run) {
   return said.empty() ? std::string(name) + " failed" : said;
 }
 
+// Whether a listing of the whole image was made: the tools list an empty root directory and
+// then say that nothing was found in it.
+bool listed(const ToolRun& run) {
+  return run.status == 0 ||
+         (run.status == 1 && run.output.find("File \"::/\" not found") != std::string::npos);
+}
+
 }  // namespace
 
 bool is_image_file(const std::string& host_path) {
@@ -225,6 +234,86 @@ std::map<std::string, std::uint8_t> parse_attribute_listing(std::string_view lis
   return out;
 }
 
+std::vector<LongName> parse_long_names(std::string_view listing) {
+  // An entry: name (8) and extension (3) at 0 and 9, the date at 23, the time at 35, a long
+  // name at 42.
+  constexpr std::string_view kHeader = "Directory for ::/";
+  std::vector<LongName> out;
+  std::string dir;
+  while (!listing.empty()) {
+    const std::size_t nl = listing.find('\n');
+    std::string_view line = listing.substr(0, nl);
+    listing = nl == std::string_view::npos ? std::string_view() : listing.substr(nl + 1);
+    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    if (line.starts_with(kHeader)) {
+      dir = std::string(line.substr(kHeader.size()));
+      continue;
+    }
+    if (line.size() <= 42 || line[8] != ' ' || line[27] != '-' || line[30] != '-' ||
+        line.compare(33, 2, "  ") != 0 || line[37] != ':' || line.compare(40, 2, "  ") != 0)
+      continue;
+    auto trimmed = [](std::string_view v) {
+      const std::size_t end = v.find_last_not_of(' ');
+      return end == std::string_view::npos ? std::string_view() : v.substr(0, end + 1);
+    };
+    const std::string_view name = trimmed(line.substr(0, 8)), ext = trimmed(line.substr(9, 3));
+    const std::string_view long_name = line.substr(42);
+    if (name.empty() || name == "." || name == ".." || long_name.find('/') != std::string_view::npos)
+      continue;
+    std::string dos(name);
+    if (!ext.empty()) dos += "." + std::string(ext);
+    for (char& c : dos)
+      if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    out.push_back({dir, std::string(long_name), dos});
+  }
+  return out;
+}
+
+namespace {
+
+std::string joined(const std::string& dir, const std::string& name) {
+  return dir.empty() ? name : dir + "/" + name;
+}
+
+// Gives the entries copied out under long names their DOS names, the deepest first so that
+// the paths of those still to come stay as they were; the attributes' paths follow.
+void use_dos_names(const std::string& into, const std::vector<LongName>& long_names,
+                   std::map<std::string, std::uint8_t>& attributes) {
+  std::vector<const LongName*> order;
+  for (const LongName& l : long_names) order.push_back(&l);
+  auto depth = [](const LongName* l) {
+    return l->dir.empty() ? 0 : 1 + std::count(l->dir.begin(), l->dir.end(), '/');
+  };
+  std::stable_sort(order.begin(), order.end(),
+                   [&](const LongName* a, const LongName* b) { return depth(a) > depth(b); });
+  std::map<std::string, std::string> renamed;  // long path -> the DOS name of its last part
+  for (const LongName* l : order) {
+    const std::string from = into + "/" + joined(l->dir, l->long_name);
+    const std::string to = into + "/" + joined(l->dir, l->short_name);
+    if (renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0)
+      renamed[joined(l->dir, l->long_name)] = l->short_name;
+  }
+  if (renamed.empty()) return;
+  std::map<std::string, std::uint8_t> out;
+  for (const auto& [path, bits] : attributes) {
+    std::string long_path, dos_path;
+    std::size_t at = 0;
+    while (at <= path.size()) {
+      std::size_t cut = path.find('/', at);
+      if (cut == std::string::npos) cut = path.size();
+      const std::string part = path.substr(at, cut - at);
+      long_path = joined(long_path, part);
+      const auto it = renamed.find(long_path);
+      dos_path = joined(dos_path, it != renamed.end() ? it->second : part);
+      at = cut + 1;
+    }
+    out[dos_path] = bits;
+  }
+  attributes = std::move(out);
+}
+
+}  // namespace
+
 ImageContents unpack_image(const std::string& image, const std::string& into) {
   ImageContents c;
   // The check reads the whole file system and changes nothing (-n): chains that loop or
@@ -240,7 +329,7 @@ ImageContents unpack_image(const std::string& image, const std::string& into) {
     return c;
   }
   const ToolRun list = run_tool("mattrib", {"-i", image, "-/", "::/"});
-  if (list.status != 0) {
+  if (!listed(list)) {
     c.fault = tool_fault("mattrib", list);
     return c;
   }
@@ -249,7 +338,13 @@ ImageContents unpack_image(const std::string& image, const std::string& into) {
     c.fault = tool_fault("mcopy", copy);
     return c;
   }
+  const ToolRun names = run_tool("mdir", {"-i", image, "-/", "-a", "::/"});
+  if (!listed(names)) {
+    c.fault = tool_fault("mdir", names);
+    return c;
+  }
   c.attributes = parse_attribute_listing(list.output);
+  use_dos_names(into, parse_long_names(names.output), c.attributes);
   for (const auto& [path, bits] : c.attributes) {
     if (!(bits & dosattr::kReadOnly)) continue;
     const std::string host = into + "/" + path;

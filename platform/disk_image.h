@@ -1,11 +1,12 @@
 // Diskette images (FAT12 and FAT16), read through Debian's FAT tools and never written:
 // fsck.fat checks the image in its mode that changes nothing, mcopy copies its files and
-// directories out with their dates, mattrib lists their attributes.
+// directories out with their dates, mattrib lists their attributes and mdir their DOS names.
 #pragma once
 #include <cstdint>
 #include <map>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace orba {
 
@@ -22,7 +23,8 @@ struct ImageContents {
 bool is_image_file(const std::string& host_path);
 
 // Copies the image's files and directories into `into`, an empty directory of the program's
-// own, with their modification times as the image holds them (two-second resolution, local
+// own, under their DOS names (not the long names some images give them besides), with their
+// modification times as the image holds them (two-second resolution, local
 // time). A read-only file is left without write permission. Nothing of the image is read
 // before the check has found it sound; each tool is given a bounded time.
 ImageContents unpack_image(const std::string& image, const std::string& into);
@@ -30,6 +32,16 @@ ImageContents unpack_image(const std::string& image, const std::string& into);
 // Reads mattrib's listing of a whole image ("  A  SHR  ::/PATH" a line). Lines that are not
 // of that form are passed over.
 std::map<std::string, std::uint8_t> parse_attribute_listing(std::string_view listing);
+
+// An entry of a directory listing that has a long name besides its DOS name.
+struct LongName {
+  std::string dir;         // its directory's path in the image, long names, '/' between them
+  std::string long_name;   // the name it was copied out under
+  std::string short_name;  // its DOS name, NAME.EXT
+};
+// Reads mdir's listing of a whole image: the entries that have a long name. Lines that are
+// not of the listing's form are passed over.
+std::vector<LongName> parse_long_names(std::string_view listing);
 
 // The line of a failed check that says what is wrong: its first line that names a fault,
 // without the tool's banner; a fixed text when there is none.

@@ -153,8 +153,10 @@ TEST_F(InstallTest, AnImageGivesItsFilesTheirAttributesAsTheTreeCopyAndCopySeeTh
       "COPY \"\\RO.TXT\" \"\\RO.CPY\"\r\n"
       "COPY \"\\SUB\\HID.TXT\" \"\\HID.CPY\"\r\n");
   put(disk, "RO.TXT", "read-only root file");
+  // Long names besides the DOS names, as mcopy gives names that do not fit 8.3.
   for (const char* f : {"SUB/RO.TXT", "SUB/HID.TXT", "SUB/SYS.TXT", "SUB/PLAIN.TXT", "HID/IN.TXT",
-                        "SYS/IN.TXT"})
+                        "SYS/IN.TXT", "SUB/Long file name.txt", "Long dir/Hidden long name.txt",
+                        "Long dir/another long name.dat"})
     put(disk, f, std::string("bytes of ") + f);
   const std::string image = at.file("ATTR.IMG");
   make_image(disk.path(), image);
@@ -164,18 +166,23 @@ TEST_F(InstallTest, AnImageGivesItsFilesTheirAttributesAsTheTreeCopyAndCopySeeTh
   set_attribute(image, "+s", "::/SUB/SYS.TXT");
   set_attribute(image, "+h", "::/HID");
   set_attribute(image, "+s", "::/SYS");
+  set_attribute(image, "+h", "::/Long dir/Hidden long name.txt");
   setenv("ORBA_DRIVE_A", image.c_str(), 1);
 
   const Outcome r = run_as_it_is({});
   // Hidden and system files and directories are not found by the walk; read-only ones are
-  // copied, and the copies are ordinary files. COPY opens any file by its name.
+  // copied, and the copies are ordinary files. COPY opens any file by its name. Files go by
+  // their DOS names.
   EXPECT_EQ(install_test::files_under(dest_.path()),
             (Files{{"SUB/", ""},
+                   {"SUB/LONGFI~1.TXT", "bytes of SUB/Long file name.txt"},
+                   {"LONGDI~1/", ""},
+                   {"LONGDI~1/ANOTHE~1.DAT", "bytes of Long dir/another long name.dat"},
                    {"SUB/PLAIN.TXT", "bytes of SUB/PLAIN.TXT"},
                    {"SUB/RO.TXT", "bytes of SUB/RO.TXT"},
                    {"RO.CPY", "read-only root file"},
                    {"HID.CPY", "bytes of SUB/HID.TXT"}}));
-  EXPECT_EQ(final_log(r)[0], log_row("Tree", "INSTALLED", "2 files copied"));
+  EXPECT_EQ(final_log(r)[0], log_row("Tree", "INSTALLED", "4 files copied"));
   for (const char* f : {"SUB/RO.TXT", "RO.CPY"}) {
     struct stat st;
     ASSERT_EQ(stat(dest_.file(f).c_str(), &st), 0) << f;
@@ -215,6 +222,21 @@ TEST_F(InstallTest, AChainedDisketteWithoutAControlFileIsChangedForTheNext) {
   const Outcome r = run_as_it_is(o);
   EXPECT_TRUE(shows(r, "CANNOT read A:\\INSTALL.CTL"));
   EXPECT_EQ(final_log(r)[0], log_row("application"));
+}
+
+TEST_F(InstallTest, AnEmptyImageIsReadableAndHasNoControlFile) {
+  orba_test::TempDir at, nothing;
+  const std::string empty = at.file("EMPTY.IMG");
+  make_image(nothing.path(), empty);
+  const std::string good = diskette_image(at, "GOOD", "GOOD", "LOG \"good\"\r\n");
+  setenv("ORBA_DRIVE_A", (empty + ":" + good).c_str(), 1);
+  RunOptions o;
+  o.keys = "C";
+  const Outcome r = run_as_it_is(o);
+  EXPECT_TRUE(shows(r, "CANNOT read A:\\INSTALL.CTL"));
+  EXPECT_FALSE(shows(r, "CANNOT read the diskette"));
+  EXPECT_EQ(final_log(r)[0], log_row("good"));
+  EXPECT_EQ(r.err, "");
 }
 
 TEST_F(InstallTest, AWrongImageInTheListGivesTheWrongDisketteAndQEnds) {
