@@ -2,6 +2,7 @@
 // the diskette, changed one after another from the drive's list, and refused when unsound.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdint>
@@ -237,6 +238,25 @@ TEST_F(InstallTest, AnEmptyImageIsReadableAndHasNoControlFile) {
   EXPECT_FALSE(shows(r, "CANNOT read the diskette"));
   EXPECT_EQ(final_log(r)[0], log_row("good"));
   EXPECT_EQ(r.err, "");
+}
+
+TEST_F(InstallTest, ImagesLeftByARunThatNoLongerExistsAreRemovedAndNoOthers) {
+  const pid_t child = fork();
+  if (child == 0) _exit(0);
+  ASSERT_GT(child, 0);
+  waitpid(child, nullptr, 0);
+  const std::string base = std::filesystem::exists("/dev/shm") ? "/dev/shm" : "/tmp";
+  const std::string dead = base + "/orba-install." + std::to_string(child) + ".left";
+  const std::string alive = base + "/orba-install.1.kept";
+  for (const std::string& d : {dead, alive}) {
+    std::filesystem::create_directories(d + "/SUB");
+    std::FILE* f = std::fopen((d + "/SUB/FILE").c_str(), "wb");
+    std::fclose(f);
+  }
+  run("LOG \"x\"\r\n");
+  EXPECT_FALSE(std::filesystem::exists(dead));
+  EXPECT_TRUE(std::filesystem::exists(alive + "/SUB/FILE"));
+  std::filesystem::remove_all(alive);
 }
 
 TEST_F(InstallTest, AWrongImageInTheListGivesTheWrongDisketteAndQEnds) {
