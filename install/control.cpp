@@ -269,8 +269,11 @@ int installer_main(int argc, char** argv, const ConsoleWrapper& wrap) {
   }
   Settings settings;
   if (const char* phone = std::getenv("ORBA_SUPPORT_PHONE")) settings.support_phone = phone;
+  std::vector<std::string> after_screen;
+  settings.after_screen = &after_screen;
   int status = run_installer(std::vector<std::string>(argv, argv + argc), *console, settings);
   console->restore();
+  for (const std::string& line : after_screen) std::fputs(line.c_str(), stderr);
   return status;
 }
 

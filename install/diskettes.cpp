@@ -119,9 +119,14 @@ void insert(Installer& in, std::size_t which) {
   else
     c = orba::unpack_image(entry, d.unpacked);
   if (!c.ok()) {
-    std::fprintf(in.settings.err, "orba-install: diskette image %s cannot be read: %s\n",
-                 entry.c_str(), c.fault.c_str());
-    std::fflush(in.settings.err);
+    const std::string line =
+        "orba-install: diskette image " + entry + " cannot be read: " + c.fault + "\n";
+    if (in.settings.after_screen && !in.console.headless() && isatty(fileno(in.settings.err))) {
+      in.settings.after_screen->push_back(line);
+    } else {
+      std::fputs(line.c_str(), in.settings.err);
+      std::fflush(in.settings.err);
+    }
     remove_unpacked(d);
     set_setting(d, std::nullopt);
     return;

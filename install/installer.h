@@ -7,6 +7,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "install/diskettes.h"
 #include "install/files.h"
@@ -87,6 +88,9 @@ struct Settings {
   std::string support_phone;    // ORBA_SUPPORT_PHONE; empty: "your supplier"
   std::FILE* out = stdout;      // the closing box
   std::FILE* err = stderr;      // the line that names a question left without a key
+  // Lines for standard error while the terminal shows the screen and standard error is that
+  // terminal: written once the terminal is given back. Null: written at once.
+  std::vector<std::string>* after_screen = nullptr;
 };
 
 struct Installer {

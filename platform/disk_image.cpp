@@ -25,6 +25,8 @@ namespace {
 
 constexpr int kToolSeconds = 20;              // a sound 2.88 MB image takes milliseconds
 constexpr std::size_t kMaxOutput = 1u << 20;  // of one tool's messages and listing
+// The largest image read: diskettes hold at most 2.88 MB; what is read goes into memory.
+constexpr off_t kMaxImageBytes = off_t{64} << 20;
 
 // Where Debian puts the FAT tools; no PATH search.
 constexpr const char* kToolDirs[] = {"/usr/bin/", "/usr/sbin/", "/bin/", "/sbin/"};
@@ -316,6 +318,15 @@ void use_dos_names(const std::string& into, const std::vector<LongName>& long_na
 
 ImageContents unpack_image(const std::string& image, const std::string& into) {
   ImageContents c;
+  struct stat st;
+  if (stat(image.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) {
+    c.fault = S_ISREG(st.st_mode) ? std::strerror(errno) : "not a regular file";
+    return c;
+  }
+  if (st.st_size > kMaxImageBytes) {
+    c.fault = std::to_string(st.st_size) + " bytes, more than a diskette image holds (at most 64 MiB)";
+    return c;
+  }
   // The check reads the whole file system and changes nothing (-n): chains that loop or
   // leave the image, directories that lead back into themselves, names DOS refuses, sizes
   // past a file's clusters.

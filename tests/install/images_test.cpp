@@ -344,6 +344,8 @@ TEST_F(InstallTest, UnsoundImagesAreDiskettesThatCannotBeReadAndTheNextIsTried) 
       {"not a FAT image", [](std::string& b) { b = "just some text\n"; },
        "Got 15 bytes instead of 512 at 0"},
       {"truncated", [](std::string& b) { b.resize(100000); }, "Failed to read sector"},
+      {"larger than any diskette", [](std::string& b) { b.resize(65u << 20); },
+       "68157440 bytes, more than a diskette image holds"},
       {"a chain that loops",
        [&](std::string& b) { set_fat(b, l, big_cluster + 2, static_cast<unsigned>(big_cluster)); },
        "/BIG.DAT: Circular cluster chain"},

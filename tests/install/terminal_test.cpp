@@ -142,6 +142,22 @@ TEST_F(InstallerTerminal, TheSampleProductInstallsFromTwoDisketteImages) {
   EXPECT_EQ(dir_.read("C/ORBA.PRG/FORMS/INVOICE/INVOICE.KVF"), orba_test::read_file(examples + "INVOICE.KVF"));
 }
 
+TEST_F(InstallerTerminal, WhatIsWrongWithAnImageIsToldOnceTheScreenIsGone) {
+  dir_.write("NOT.IMG", "not a diskette");
+  start("export ORBA_DRIVE_A=NOT.IMG\n");
+  ASSERT_TRUE(wait_for([&] { return shows(5, "CANNOT read the diskette in drive A:"); })) << term_.text();
+  EXPECT_EQ(term_.text().find("orba-install: diskette image"), std::string::npos) << term_.text();
+  term_.keys("Q");
+  ASSERT_TRUE(wait_for([&] { return finished(); })) << term_.text();
+  // The line as the terminal wrapped it at 80 columns.
+  std::string text = term_.text();
+  std::erase(text, '\n');
+  EXPECT_NE(text.find("orba-install: diskette image " + dir_.file("NOT.IMG") +
+                      " cannot be read: Got 14 bytes instead of 512 at 0"),
+            std::string::npos)
+      << term_.text();
+}
+
 TEST_F(InstallerTerminal, ASmallerTerminalIsRefusedWithNothingDrawn) {
   start("", 79, 25);
   ASSERT_TRUE(wait_for([&] { return finished(); })) << term_.text();
