@@ -161,13 +161,11 @@ TEST_F(InstallTest, AnImageGivesItsFilesTheirAttributesAsTheTreeCopyAndCopySeeTh
     put(disk, f, std::string("bytes of ") + f);
   const std::string image = at.file("ATTR.IMG");
   make_image(disk.path(), image);
-  set_attribute(image, "+r", "::/RO.TXT");
-  set_attribute(image, "+r", "::/SUB/RO.TXT");
-  set_attribute(image, "+h", "::/SUB/HID.TXT");
-  set_attribute(image, "+s", "::/SUB/SYS.TXT");
-  set_attribute(image, "+h", "::/HID");
-  set_attribute(image, "+s", "::/SYS");
-  set_attribute(image, "+h", "::/Long dir/Hidden long name.txt");
+  const std::pair<const char*, const char*> attributes[] = {
+      {"+r", "::/RO.TXT"},      {"+r", "::/SUB/RO.TXT"}, {"+h", "::/SUB/HID.TXT"},
+      {"+s", "::/SUB/SYS.TXT"}, {"+h", "::/HID"},        {"+s", "::/SYS"},
+      {"+h", "::/Long dir/Hidden long name.txt"}};
+  for (const auto& [change, path] : attributes) set_attribute(image, change, path);
   setenv("ORBA_DRIVE_A", image.c_str(), 1);
 
   const Outcome r = run_as_it_is({});
