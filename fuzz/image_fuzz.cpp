@@ -57,7 +57,7 @@ void check_listings(std::string_view text) {
       if (c >= 'a' && c <= 'z') fail("a DOS name in lower case");
   }
   const std::string fault = orba::check_fault(text);
-  if (fault.empty() || fault.find('\n') != std::string::npos) fail("a fault that is not one line");
+  if (fault.find('\n') != std::string::npos) fail("a fault of more than one line");
 }
 
 }  // namespace
@@ -90,7 +90,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   for (const auto& e : fs::directory_iterator(*work))
     if (e.path() != image && e.path() != into) fail("written beside the directory: " + e.path().string());
   if (!c.ok()) {
-    if (c.fault.find('\n') != std::string::npos) fail("a fault of more than one line");
+    if (c.fault.find('\n') != std::string::npos) fail("an image's fault of more than one line");
     return 0;
   }
   std::uintmax_t total = 0;

@@ -172,30 +172,40 @@ bool is_image_file(const std::string& host_path) {
 }
 
 std::string check_fault(std::string_view output) {
-  std::vector<std::string> lines;
+  // What the check reports of things that do not keep DOS from reading the diskette: a second
+  // FAT that differs from the first (DOS reads the first), a dirty bit.
+  constexpr std::string_view kHarmless[] = {"FATs differ but appear to be intact", "Dirty bit is set",
+                                            "There are differences between boot sector and its backup"};
+  std::string file;        // the file the lines below speak of
+  bool harmless = false;  // the lines below belong to a harmless report
   while (!output.empty()) {
     const std::size_t nl = output.find('\n');
     std::string_view raw = output.substr(0, nl);
     output = nl == std::string_view::npos ? std::string_view() : output.substr(nl + 1);
     const bool indented = !raw.empty() && (raw[0] == ' ' || raw[0] == '\t');
     std::string line = first_line(raw);
-    // The banner, and what the check says of the things it would change but does not.
-    if (line.empty() || line.starts_with("fsck.fat ") || line.starts_with("Leaving filesystem"))
+    // The banner, what the check says of the things it would change but does not, and the
+    // summary at the end.
+    if (line.empty() || line.starts_with("fsck.fat ") || line.starts_with("Leaving filesystem") ||
+        (line.ends_with(" clusters") && line.find(" files, ") != std::string::npos))
       continue;
+    if (indented && harmless) continue;
+    harmless = false;
     // Only what is wrong, not what a repair would do: the first sentence.
     const std::size_t stop = line.find(". ");
     if (stop != std::string::npos) line.resize(stop);
     if (line.size() > 1 && line.back() == '.') line.pop_back();
     for (char& c : line)
       if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) c = '?';
-    if (indented && !lines.empty()) return lines.back() + ": " + line;
+    if (indented && !file.empty()) return file + ": " + line;
     if (!line.empty() && line[0] == '/') {
-      lines.push_back(line);  // the file the next line speaks of
+      file = line;
       continue;
     }
-    return line;
+    for (std::string_view h : kHarmless) harmless = harmless || line.starts_with(h);
+    if (!harmless) return line;
   }
-  return lines.empty() ? "not a sound FAT file system" : lines.back() + ": not sound";
+  return file.empty() ? std::string() : file + ": not sound";
 }
 
 std::map<std::string, std::uint8_t> parse_attribute_listing(std::string_view listing) {
@@ -335,10 +345,12 @@ ImageContents unpack_image(const std::string& image, const std::string& into) {
     c.fault = tool_fault("fsck.fat", check);
     return c;
   }
-  if (check.status != 0) {
-    c.fault = check_fault(check.output);
+  if (check.status < 0) {
+    c.fault = "fsck.fat was ended by a signal";
     return c;
   }
+  if (check.status != 0) c.fault = check_fault(check.output);
+  if (!c.ok()) return c;
   const ToolRun list = run_tool("mattrib", {"-i", image, "-/", "::/"});
   if (!listed(list)) {
     c.fault = tool_fault("mattrib", list);

@@ -43,8 +43,10 @@ struct LongName {
 // not of the listing's form are passed over.
 std::vector<LongName> parse_long_names(std::string_view listing);
 
-// The line of a failed check that says what is wrong: its first line that names a fault,
-// without the tool's banner; a fixed text when there is none.
+// What a failed check says is wrong: its first line that names a fault (with the file it
+// speaks of), without the tool's banner and without what it would repair; empty when it
+// reports only what does not keep DOS from reading the diskette (a second FAT that differs
+// from the first, a dirty bit).
 std::string check_fault(std::string_view output);
 
 }  // namespace orba

@@ -390,6 +390,21 @@ TEST_F(InstallTest, UnsoundImagesAreDiskettesThatCannotBeReadAndTheNextIsTried) 
   EXPECT_EQ(unpacked_left(), std::vector<std::string>{});
 }
 
+TEST_F(InstallTest, AnImageWhoseSecondFatDiffersIsReadAsDosReadsIt) {
+  orba_test::TempDir at;
+  const std::string image = diskette_image(at, "TWOFATS", "TWOFATS", "LOG \"read\"\r\n");
+  std::string bytes = orba_test::read_file(image);
+  const Layout l = layout_of(bytes);
+  bytes[l.fat + (l.root - l.fat) / 2 + 2000] = 0x12;  // a free cluster's entry, second FAT only
+  std::FILE* f = std::fopen(image.c_str(), "wb");
+  std::fwrite(bytes.data(), 1, bytes.size(), f);
+  std::fclose(f);
+  setenv("ORBA_DRIVE_A", image.c_str(), 1);
+  const Outcome r = run_as_it_is({});
+  EXPECT_EQ(final_log(r)[0], log_row("read"));
+  EXPECT_EQ(r.err, "");
+}
+
 TEST_F(InstallTest, AnUnsoundImageAloneIsAskedForUntilQ) {
   orba_test::TempDir at;
   put(at, "NOT.IMG", "not a diskette");
