@@ -47,7 +47,8 @@ std::string read_all(const std::string& path) {
 
 void check_listings(std::string_view text) {
   for (const auto& [path, bits] : orba::parse_attribute_listing(text)) {
-    if (path.empty() || path.find('\n') != std::string::npos) fail("an attribute path holds a line end");
+    if (path.empty() || path.find('\n') != std::string::npos)
+      fail("an attribute path holds a line end");
     if (bits & ~0x27) fail("an attribute bit that was never listed");
   }
   for (const orba::LongName& l : orba::parse_long_names(text)) {
@@ -88,7 +89,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const orba::ImageContents c = orba::unpack_image(image, into);
   if (read_all(image) != bytes) fail("the image was changed");
   for (const auto& e : fs::directory_iterator(*work))
-    if (e.path() != image && e.path() != into) fail("written beside the directory: " + e.path().string());
+    if (e.path() != image && e.path() != into)
+      fail("written beside the directory: " + e.path().string());
   if (!c.ok()) {
     if (c.fault.find('\n') != std::string::npos) fail("an image's fault of more than one line");
     return 0;

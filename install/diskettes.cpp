@@ -85,7 +85,8 @@ void remove_stale_unpacked() {
 // A private directory for the image's files, the program and its process id in its name.
 std::string make_unpack_directory() {
   for (const std::string& base : unpack_bases()) {
-    std::string templ = base + "/" + std::string(kUnpackPrefix) + std::to_string(getpid()) + ".XXXXXX";
+    std::string templ =
+        base + "/" + std::string(kUnpackPrefix) + std::to_string(getpid()) + ".XXXXXX";
     if (!mkdtemp(templ.data())) continue;
     char* real = realpath(templ.c_str(), nullptr);
     if (!real) return templ;
@@ -189,8 +190,8 @@ std::vector<orba::DosEntry> find_source_entries(Installer& in, const std::string
   if (d.attributes.empty()) return orba::find_entries(dos_path, search, error);
   constexpr std::uint8_t kSearched =
       orba::dosattr::kHidden | orba::dosattr::kSystem | orba::dosattr::kDirectory;
-  std::vector<orba::DosEntry> all = orba::find_entries(
-      dos_path, search | orba::dosattr::kHidden | orba::dosattr::kSystem, error);
+  std::vector<orba::DosEntry> all =
+      orba::find_entries(dos_path, search | orba::dosattr::kHidden | orba::dosattr::kSystem, error);
   std::vector<orba::DosEntry> out;
   for (orba::DosEntry& e : all) {
     const auto it = d.attributes.find(e.host_path);

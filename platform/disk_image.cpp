@@ -174,9 +174,10 @@ bool is_image_file(const std::string& host_path) {
 std::string check_fault(std::string_view output) {
   // What the check reports of things that do not keep DOS from reading the diskette: a second
   // FAT that differs from the first (DOS reads the first), a dirty bit.
-  constexpr std::string_view kHarmless[] = {"FATs differ but appear to be intact", "Dirty bit is set",
-                                            "There are differences between boot sector and its backup"};
-  std::string file;        // the file the lines below speak of
+  constexpr std::string_view kHarmless[] = {
+      "FATs differ but appear to be intact", "Dirty bit is set",
+      "There are differences between boot sector and its backup"};
+  std::string file;       // the file the lines below speak of
   bool harmless = false;  // the lines below belong to a harmless report
   while (!output.empty()) {
     const std::size_t nl = output.find('\n');
@@ -270,7 +271,8 @@ std::vector<LongName> parse_long_names(std::string_view listing) {
     };
     const std::string_view name = trimmed(line.substr(0, 8)), ext = trimmed(line.substr(9, 3));
     const std::string_view long_name = line.substr(42);
-    if (name.empty() || name == "." || name == ".." || long_name.find('/') != std::string_view::npos)
+    if (name.empty() || name == "." || name == ".." ||
+        long_name.find('/') != std::string_view::npos)
       continue;
     std::string dos(name);
     if (!ext.empty()) dos += "." + std::string(ext);
@@ -334,7 +336,8 @@ ImageContents unpack_image(const std::string& image, const std::string& into) {
     return c;
   }
   if (st.st_size > kMaxImageBytes) {
-    c.fault = std::to_string(st.st_size) + " bytes, more than a diskette image holds (at most 64 MiB)";
+    c.fault =
+        std::to_string(st.st_size) + " bytes, more than a diskette image holds (at most 64 MiB)";
     return c;
   }
   // The check reads the whole file system and changes nothing (-n): chains that loop or

@@ -40,10 +40,12 @@ void run_tool(const std::string& name, const std::vector<std::string>& args) {
   ASSERT_EQ(r.exit_code, 0) << name << " failed: " << r.out << r.err;
 }
 
-// A 1.44 MB FAT12 image of a directory's tree, its files' times kept.
-void make_image(const std::string& dir, const std::string& image) {
+// A FAT image (1.44 MB FAT12 unless told otherwise) of a directory's tree, its files' times
+// kept.
+void make_image(const std::string& dir, const std::string& image, const std::string& fat = "12",
+                const std::string& kb = "1440") {
   std::remove(image.c_str());
-  run_tool("mkfs.fat", {"-C", "-F", "12", "-n", "TEST", image, "1440"});
+  run_tool("mkfs.fat", {"-C", "-F", fat, "-n", "TEST", image, kb});
   std::vector<std::string> args = {"-i", image, "-s", "-m", "-Q"};
   for (const auto& e : std::filesystem::directory_iterator(dir)) args.push_back(e.path().string());
   if (args.size() == 5) return;
@@ -115,9 +117,9 @@ TEST_F(InstallTest, TheSampleProductFromItsTwoImagesIsTheSameAsFromItsTwoDirecto
     std::filesystem::copy(examples + d, disks.file(d), std::filesystem::copy_options::recursive);
   install_test::set_mtime(disks.file("disk1/ORBA.PRG/README.TXT"), 1000000001);
   install_test::set_mtime(disks.file("disk2/ORBA.PRG/FORMS/LETTER.TXT"), 1200000000, 500000000);
-  orba_test::RunResult made = orba_test::run_program(
-      orba_test::source_dir() + "/scripts/example-images", {"--disk", disks.file("disk1"), "DISK1.IMG"},
-      disks.path());
+  orba_test::RunResult made =
+      orba_test::run_program(orba_test::source_dir() + "/scripts/example-images",
+                             {"--disk", disks.file("disk1"), "DISK1.IMG"}, disks.path());
   ASSERT_EQ(made.exit_code, 0) << made.err;
   made = orba_test::run_program(orba_test::source_dir() + "/scripts/example-images",
                                 {"--disk", disks.file("disk2"), "DISK2.IMG"}, disks.path());
@@ -131,9 +133,11 @@ TEST_F(InstallTest, TheSampleProductFromItsTwoImagesIsTheSameAsFromItsTwoDirecto
 
   // The program, headless, with the list named from where it starts.
   orba_test::TempDir c;
-  const orba_test::RunResult from_images = orba_test::run_program(
-      orba_test::bin("orba-install"), {}, disks.path(),
-      {{"ORBA_DRIVE_A", "DISK1.IMG:DISK2.IMG"}, {"ORBA_DRIVE_C", c.path()}, {"ORBA_KEYS", "Enter y C"}});
+  const orba_test::RunResult from_images =
+      orba_test::run_program(orba_test::bin("orba-install"), {}, disks.path(),
+                             {{"ORBA_DRIVE_A", "DISK1.IMG:DISK2.IMG"},
+                              {"ORBA_DRIVE_C", c.path()},
+                              {"ORBA_KEYS", "Enter y C"}});
   EXPECT_EQ(from_images.exit_code, 0) << from_images.err;
   EXPECT_EQ(from_images.err, "");
   EXPECT_EQ(install_test::files_under(c.path()), install_test::files_under(dest_.path()));
@@ -159,33 +163,43 @@ TEST_F(InstallTest, AnImageGivesItsFilesTheirAttributesAsTheTreeCopyAndCopySeeTh
                         "SYS/IN.TXT", "SUB/Long file name.txt", "Long dir/Hidden long name.txt",
                         "Long dir/another long name.dat"})
     put(disk, f, std::string("bytes of ") + f);
-  const std::string image = at.file("ATTR.IMG");
-  make_image(disk.path(), image);
-  const std::pair<const char*, const char*> attributes[] = {
-      {"+r", "::/RO.TXT"},      {"+r", "::/SUB/RO.TXT"}, {"+h", "::/SUB/HID.TXT"},
-      {"+s", "::/SUB/SYS.TXT"}, {"+h", "::/HID"},        {"+s", "::/SYS"},
-      {"+h", "::/Long dir/Hidden long name.txt"}};
-  for (const auto& [change, path] : attributes) set_attribute(image, change, path);
-  setenv("ORBA_DRIVE_A", image.c_str(), 1);
+  // A diskette of FAT12 and a larger image of FAT16.
+  for (const auto& [fat, kb] : {std::pair{"12", "1440"}, std::pair{"16", "16384"}}) {
+    SCOPED_TRACE(std::string("FAT") + fat);
+    orba_test::TempDir c;
+    setenv("ORBA_DRIVE_C", c.path().c_str(), 1);
+    const std::string image = at.file("ATTR.IMG");
+    make_image(disk.path(), image, fat, kb);
+    const std::pair<const char*, const char*> attributes[] = {
+        {"+r", "::/RO.TXT"},
+        {"+r", "::/SUB/RO.TXT"},
+        {"+h", "::/SUB/HID.TXT"},
+        {"+s", "::/SUB/SYS.TXT"},
+        {"+h", "::/HID"},
+        {"+s", "::/SYS"},
+        {"+h", "::/Long dir/Hidden long name.txt"}};
+    for (const auto& [change, path] : attributes) set_attribute(image, change, path);
+    setenv("ORBA_DRIVE_A", image.c_str(), 1);
 
-  const Outcome r = run_as_it_is({});
-  // Hidden and system files and directories are not found by the walk; read-only ones are
-  // copied, and the copies are ordinary files. COPY opens any file by its name. Files go by
-  // their DOS names.
-  EXPECT_EQ(install_test::files_under(dest_.path()),
-            (Files{{"SUB/", ""},
-                   {"SUB/LONGFI~1.TXT", "bytes of SUB/Long file name.txt"},
-                   {"LONGDI~1/", ""},
-                   {"LONGDI~1/ANOTHE~1.DAT", "bytes of Long dir/another long name.dat"},
-                   {"SUB/PLAIN.TXT", "bytes of SUB/PLAIN.TXT"},
-                   {"SUB/RO.TXT", "bytes of SUB/RO.TXT"},
-                   {"RO.CPY", "read-only root file"},
-                   {"HID.CPY", "bytes of SUB/HID.TXT"}}));
-  EXPECT_EQ(final_log(r)[0], log_row("Tree", "INSTALLED", "4 files copied"));
-  for (const char* f : {"SUB/RO.TXT", "RO.CPY"}) {
-    struct stat st;
-    ASSERT_EQ(stat(dest_.file(f).c_str(), &st), 0) << f;
-    EXPECT_NE(st.st_mode & S_IWUSR, 0u) << f << " was installed read-only";
+    const Outcome r = run_as_it_is({});
+    // Hidden and system files and directories are not found by the walk; read-only ones are
+    // copied, and the copies are ordinary files. COPY opens any file by its name. Files go by
+    // their DOS names.
+    EXPECT_EQ(install_test::files_under(c.path()),
+              (Files{{"SUB/", ""},
+                     {"SUB/LONGFI~1.TXT", "bytes of SUB/Long file name.txt"},
+                     {"LONGDI~1/", ""},
+                     {"LONGDI~1/ANOTHE~1.DAT", "bytes of Long dir/another long name.dat"},
+                     {"SUB/PLAIN.TXT", "bytes of SUB/PLAIN.TXT"},
+                     {"SUB/RO.TXT", "bytes of SUB/RO.TXT"},
+                     {"RO.CPY", "read-only root file"},
+                     {"HID.CPY", "bytes of SUB/HID.TXT"}}));
+    EXPECT_EQ(final_log(r)[0], log_row("Tree", "INSTALLED", "4 files copied"));
+    for (const char* f : {"SUB/RO.TXT", "RO.CPY"}) {
+      struct stat st;
+      ASSERT_EQ(stat(c.file(f).c_str(), &st), 0) << f;
+      EXPECT_NE(st.st_mode & S_IWUSR, 0u) << f << " was installed read-only";
+    }
   }
 }
 
@@ -259,8 +273,8 @@ TEST_F(InstallTest, ImagesLeftByARunThatNoLongerExistsAreRemovedAndNoOthers) {
 
 TEST_F(InstallTest, AWrongImageInTheListGivesTheWrongDisketteAndQEnds) {
   orba_test::TempDir at;
-  const std::string one = diskette_image(at, "ONE", "ONE",
-                                         "LOAD_VOL \"TWO\" \"Disk 2\"\r\nLOG \"never\"\r\n");
+  const std::string one =
+      diskette_image(at, "ONE", "ONE", "LOAD_VOL \"TWO\" \"Disk 2\"\r\nLOG \"never\"\r\n");
   const std::string other = diskette_image(at, "OTHER", "OTHER");
   setenv("ORBA_DRIVE_A", (one + ":" + other).c_str(), 1);
   RunOptions o;
@@ -313,7 +327,8 @@ void set_fat(std::string& b, const Layout& l, std::size_t n, unsigned v) {
       b[o + 1] = static_cast<char>((v >> 4) & 0xFF);
     } else {
       b[o] = static_cast<char>(v & 0xFF);
-      b[o + 1] = static_cast<char>((static_cast<unsigned char>(b[o + 1]) & 0xF0) | ((v >> 8) & 0x0F));
+      b[o + 1] =
+          static_cast<char>((static_cast<unsigned char>(b[o + 1]) & 0xF0) | ((v >> 8) & 0x0F));
     }
   }
 }
