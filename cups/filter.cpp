@@ -26,10 +26,8 @@ constexpr const char* kUsage =
     "  The CUPS filter for KERV output: prints the document (the file, else standard input)\n"
     "  as a PDF of the sheets the printer would print, on standard output. Options:\n"
     "  orba-build=8ii|cn2|hp2 (the build that wrote the bytes; else recognised from them),\n"
-    "  media=A4|Letter|Legal (the sheet for the pages the document prints on letter; else\n"
-    "  the queue's PPD's default paper).\n";
-// Unknown sequences listed one by one in the job's log before only their number is.
-constexpr std::size_t kListedUnknowns = 100;
+    "  media=A4|Letter|Legal (the paper of the pages whose paper the document does not\n"
+    "  choose; else the queue's PPD's default, else the system's paper, else letter).\n";
 
 // A line for CUPS: "INFO: text", "ERROR: text", "DEBUG: text".
 void tell(const char* level, const std::string& text) {
@@ -41,11 +39,23 @@ int job_error(const std::string& text) {
   return 1;
 }
 
+int read_error(const std::string& what, int err) {
+  if (err == EFBIG)
+    return job_error(what + " is larger than " + std::to_string(kMaxInputBytes >> 20) +
+                     " MiB, the most the filter reads");
+  return job_error("cannot read " + what + ": " + std::strerror(err));
+}
+
+// Reads to the end, at most kMaxInputBytes (EFBIG beyond).
 bool read_all(int fd, std::string& bytes) {
   char buf[65536];
   for (;;) {
     const ssize_t n = ::read(fd, buf, sizeof buf);
     if (n > 0) {
+      if (bytes.size() + static_cast<std::size_t>(n) > kMaxInputBytes) {
+        errno = EFBIG;
+        return false;
+      }
       bytes.append(buf, static_cast<std::size_t>(n));
     } else if (n == 0) {
       return true;
@@ -171,13 +181,13 @@ int filter_main(int argc, char** argv) {
   if (argc == 7) {
     orba::FileKind kind;
     const int fd = orba::open_regular_file(argv[6], kind);
-    if (fd < 0) return job_error(std::string("cannot read ") + argv[6] + ": " + std::strerror(errno));
+    if (fd < 0) return read_error(argv[6], errno);
     const bool ok = read_all(fd, bytes);
     const int err = errno;
     ::close(fd);
-    if (!ok) return job_error(std::string("cannot read ") + argv[6] + ": " + std::strerror(err));
+    if (!ok) return read_error(argv[6], err);
   } else if (!read_all(0, bytes)) {
-    return job_error(std::string("cannot read standard input: ") + std::strerror(errno));
+    return read_error("standard input", errno);
   }
 
   std::string error;
@@ -187,12 +197,16 @@ int filter_main(int argc, char** argv) {
     tell("DEBUG", p.recognised.empty() ? "printer " + p.build + ", as orba-build says"
                                        : "printer " + p.build + ", recognised from the bytes (" +
                                              p.recognised + "); orba-build=8ii|cn2|hp2 chooses another");
-  for (std::size_t i = 0; i < p.unknowns.size() && i < kListedUnknowns; ++i) tell("DEBUG", p.unknowns[i]);
+  if (!p.paper.empty()) tell("DEBUG", "paper " + p.paper);
+  for (const std::string& u : p.unknowns) tell("DEBUG", u);
+  if (p.unknown_count > p.unknowns.size())
+    tell("DEBUG", plural(p.unknown_count - p.unknowns.size(), "further unknown sequence",
+                         "further unknown sequences") + " not listed");
   const std::string summary = plural(p.pages, "page", "pages") + ", " +
                               plural(p.runs, "text run", "text runs") + ", " +
                               plural(p.rects, "rectangle", "rectangles") + ", " +
-                              plural(p.unknowns.size(), "unknown sequence", "unknown sequences");
-  if (pdf < 0) return job_error(p.pages == 0 && !p.build.empty() ? error + " (" + summary + ")" : error);
+                              plural(p.unknown_count, "unknown sequence", "unknown sequences");
+  if (pdf < 0) return job_error(p.build.empty() ? error : error + " (" + summary + ")");
   const bool sent = copy_out(pdf);
   const int err = errno;
   ::close(pdf);

@@ -1,53 +1,86 @@
 #include "cups/printout.h"
 
+#include <optional>
+#include <variant>
+
 #include "render/builds.h"
 #include "render/composer.h"
 #include "render/display_list.h"
 #include "render/painter.h"
+#include "render/paper.h"
 #include "tools/sequence.h"
 
 namespace orba_cups {
 
 namespace {
 
-void put_on(orba_render::DisplayList& list, Media media) {
-  using orba_render::Paper;
-  if (media == Media::document || media == Media::letter) return;
-  const Paper sheet = media == Media::legal ? Paper::legal : Paper::a4;
-  for (orba_render::Page& p : list.pages)
-    if (p.paper == Paper::letter) p.paper = sheet;
+std::optional<orba_render::Paper> asked_paper(Media media) {
+  switch (media) {
+    case Media::letter: return orba_render::Paper::letter;
+    case Media::legal: return orba_render::Paper::legal;
+    case Media::a4: return orba_render::Paper::a4;
+    case Media::document: break;
+  }
+  return std::nullopt;
 }
 
 }  // namespace
 
 bool print_pdf(std::string_view bytes, const std::string& build, Media media,
                const std::string& pdf_path, Printout& out, std::string& error) {
-  const orba_render::RenderBuild* b = nullptr;
+  using namespace orba_render;
+  const RenderBuild* b = nullptr;
   if (build.empty()) {
-    const orba_render::BuildGuess g = orba_render::guess_build(bytes);
+    const BuildGuess g = guess_build(bytes);
     b = g.build;
     out.recognised = g.reason;
-  } else if (!(b = orba_render::find_build(build))) {
+  } else if (!(b = find_build(build))) {
     error = "no such build: " + build + " (8ii, cn2 or hp2)";
     return false;
   }
   out.build = b->name;
+  const std::optional<Paper> asked = asked_paper(media);
+  const PaperChoice paper = choose_paper(asked);
+  out.paper = std::string(paper_name(paper.paper)) + ", " + (asked ? "as the queue asks" : paper.reason);
 
-  orba_render::DecodeResult r = orba_render::decode(bytes, *b);
-  for (const orba_render::Unknown& u : r.unknowns)
+  // A first reading counts the sheets and finds the unknown sequences, keeping no sheet, so
+  // that a limit refuses the job before anything is written.
+  const DecodeOptions options{paper.paper, kListedUnknowns};
+  const DecodeResult r = decode(bytes, *b, options, [&](Page&& page, std::size_t n) {
+    ++out.pages;
+    for (const Mark& m : page.marks) (std::holds_alternative<TextRun>(m) ? out.runs : out.rects)++;
+    return n <= kMaxSheets;
+  });
+  for (const Unknown& u : r.unknowns)
     out.unknowns.push_back("byte " + std::to_string(u.offset) + ": unknown sequence " +
                            orba_tools::notation(u.bytes));
-  const orba_render::Counts c = orba_render::count_marks(r.list);
-  out.pages = c.pages;
-  out.runs = c.runs;
-  out.rects = c.rects;
-  if (r.list.pages.empty()) {
+  out.unknown_count = r.unknown_count;
+  if (!r.limit.empty()) {
+    error = r.limit + ": the document is not printed";
+    return false;
+  }
+  if (r.sheets > kMaxSheets) {
+    error = "the document prints more than " + std::to_string(kMaxSheets) + " sheets, the most printed";
+    return false;
+  }
+  if (r.sheets == 0) {
     error = "the document prints no page";
     return false;
   }
-  put_on(r.list, media);
-  const bool ok = orba_render::write_pdf(r.list, *b, pdf_path, error);
-  orba_render::release_font_caches();
+
+  // The second reading paints each sheet as it is ended: one sheet's marks at a time.
+  bool ok;
+  {
+    PdfWriter pdf(*b, pdf_path);
+    ok = pdf.open(error);
+    if (ok)
+      decode(bytes, *b, options, [&](Page&& page, std::size_t) {
+        pdf.add(page);
+        return true;
+      });
+    ok = ok && pdf.finish(error);
+  }
+  release_font_caches();  // after the writer has let go of its faces
   return ok;
 }
 

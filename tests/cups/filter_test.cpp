@@ -64,12 +64,14 @@ TEST(FilterProgram, EveryFailureIsAnErrorLineAndExitCodeOne) {
   TempDir d;
   d.write("EMPTY", "");
   d.write("JOB", "text");
+  d.write("BIG", std::string((std::size_t{32} << 20) + 1, 'x'));
   const struct {
     std::vector<std::string> args;
     const char* says;
   } cases[] = {
       {{"1", "ann", "t", "1", "", "MISSING"}, "ERROR: cannot read MISSING: No such file or directory"},
       {{"1", "ann", "t", "1", "", "EMPTY"}, "ERROR: the document prints no page (0 pages"},
+      {{"1", "ann", "t", "1", "", "BIG"}, "ERROR: BIG is larger than 32 MiB, the most the filter reads"},
       {{"1", "ann", "t", "1", "orba-build=lbp", "JOB"}, "ERROR: no such build: lbp (8ii, cn2 or hp2)"},
       {{"1", "ann", "t", "x", "", "JOB"}, "ERROR: copies must be a number from 1 on, not \"x\""},
       {{"1", "ann", "t", "1"}, "usage: orbatopdf job-id user title copies options [file]"},
@@ -86,7 +88,7 @@ TEST(FilterProgram, EveryFailureIsAnErrorLineAndExitCodeOne) {
                                      d.path(), {{"TMPDIR", d.path()}});
   EXPECT_EQ(1, full.exit_code);
   EXPECT_NE(std::string::npos, full.err.find("ERROR: cannot write the PDF: No space left on device")) << full.err;
-  EXPECT_EQ((std::vector<std::string>{"EMPTY", "HELLO", "JOB"}), d.list());
+  EXPECT_EQ((std::vector<std::string>{"BIG", "EMPTY", "HELLO", "JOB"}), d.list());
 
   const RunResult v = run_program(bin("orbatopdf"), {"--version"}, d.path());
   EXPECT_EQ(0, v.exit_code);
