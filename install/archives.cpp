@@ -15,7 +15,6 @@
 #include "platform/dos_entries.h"
 #include "platform/dos_fs.h"
 #include "platform/files.h"
-#include "platform/printable.h"
 #include "platform/programs.h"
 
 namespace install {
@@ -68,10 +67,7 @@ Candidate look_at(std::string_view dos_path) {
 // A host program that may not be run is taken for absent, with a line that says why.
 bool passed_over(const Installer& in, const Candidate& c, std::string_view dos_path) {
   if (!c.found || c.dos || c.trusted) return false;
-  const std::string line = "orba-install: " + orba::printable(dos_path) +
-                           " is not run (taken for absent): " + orba::printable(c.why) + "\n";
-  std::fputs(line.c_str(), in.settings.err);
-  std::fflush(in.settings.err);
+  error_line(in, "orba-install: " + std::string(dos_path) + " is not run (taken for absent): " + c.why);
   return true;
 }
 

@@ -1,5 +1,8 @@
 #include "install/prompts.h"
 
+#include <unistd.h>
+
+#include <cstdio>
 #include <string>
 
 #include "install/screen.h"
@@ -55,6 +58,16 @@ void show_report(Installer& in, std::string_view first, std::string_view second)
 }
 
 }  // namespace
+
+void error_line(const Installer& in, std::string_view line) {
+  const std::string text = orba::printable(line) + "\n";
+  if (in.settings.after_screen && !in.console.headless() && isatty(fileno(in.settings.err))) {
+    in.settings.after_screen->push_back(text);
+    return;
+  }
+  std::fputs(text.c_str(), in.settings.err);
+  std::fflush(in.settings.err);
+}
 
 void beep(Installer& in) {
   in.console.beep();

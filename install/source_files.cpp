@@ -5,6 +5,7 @@
 
 #include <cerrno>
 
+#include "install/installer.h"
 #include "platform/held_dirs.h"
 
 namespace install {
@@ -21,7 +22,8 @@ std::string upper_name(std::string s) {
 
 }  // namespace
 
-SourceDirectory list_source_directory(std::string_view dos_dir) {
+SourceDirectory list_source_directory(const Installer& in, std::string_view dos_dir) {
+  const auto& image_attributes = in.drive.attributes;
   SourceDirectory d;
   d.dir = orba::find_place(dos_dir, false);
   if (!d.dir.ok() || d.dir.name != ".") {
@@ -37,7 +39,10 @@ SourceDirectory list_source_directory(std::string_view dos_dir) {
     e.entry.name = upper_name(n);
     e.entry.host_path = d.dir.dir_path + n;
     e.entry.attr = orba::dos_attributes(n, st.st_mode);
-    if (e.entry.attr & orba::dosattr::kHidden) continue;
+    const auto given = image_attributes.find(e.entry.host_path);
+    if (given != image_attributes.end())
+      e.entry.attr = static_cast<std::uint8_t>((e.entry.attr & orba::dosattr::kDirectory) | given->second);
+    if (e.entry.attr & (orba::dosattr::kHidden | orba::dosattr::kSystem)) continue;
     orba::dos_date_time(static_cast<long long>(st.st_mtime), e.entry.date, e.entry.time);
     const auto size = S_ISDIR(st.st_mode) ? 0 : static_cast<unsigned long long>(st.st_size);
     e.entry.size = static_cast<std::uint32_t>(size > 0xFFFFFFFFull ? 0xFFFFFFFFull : size);

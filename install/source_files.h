@@ -13,6 +13,8 @@
 
 namespace install {
 
+struct Installer;
+
 // One entry a tree copy finds.
 struct SourceEntry {
   orba::DosEntry entry;   // as DOS shows it
@@ -20,15 +22,15 @@ struct SourceEntry {
 };
 
 // A directory of the diskette, held, with the entries a search for normal files and
-// subdirectories finds, in the byte order of their names: hidden entries, symbolic links and
-// other kinds are left out. error: 0, 3 when the directory cannot be found, 18 when nothing is
-// found in it.
+// subdirectories finds, in the byte order of their names: hidden and system entries (with the
+// attributes a diskette image gives its files), symbolic links and other kinds are left out.
+// error: 0, 3 when the directory cannot be found, 18 when nothing is found in it.
 struct SourceDirectory {
   orba::Place dir;  // the directory itself (the name ".")
   std::vector<SourceEntry> entries;
   int error = 0;
 };
-SourceDirectory list_source_directory(std::string_view dos_dir);
+SourceDirectory list_source_directory(const Installer& in, std::string_view dos_dir);
 
 // Opens a file to copy: the entry `name` of the directory held by `in` (a place found with
 // find_place, or a listed directory), without following a link, and only a regular file on

@@ -76,7 +76,7 @@ std::string on_drive(std::string path, char drive) {
 
 void copy_tree(Installer& in, const std::string& dir) {
   const std::string pattern = dir + "*.*";
-  const SourceDirectory listed = list_source_directory(dir);
+  const SourceDirectory listed = list_source_directory(in, dir);
   const int error = listed.error;
   // An empty directory is no failure: DOS would have found its "." entry.
   if (listed.entries.empty() && error != kNoMoreFiles) {
