@@ -7,8 +7,8 @@
 #include "engine/dots.h"
 #include "engine/engine.h"
 #include "engine/layout/output_line.h"
+#include "engine/print/printer.h"
 #include "engine/run/pages.h"
-#include "printers/printer.h"
 
 namespace kerv {
 

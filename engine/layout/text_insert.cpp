@@ -10,8 +10,8 @@
 #include "engine/forms/strings_file.h"
 #include "engine/layout/output_line.h"
 #include "engine/layout/pagination.h"
-#include "printers/graphics.h"
-#include "printers/printer.h"
+#include "engine/print/graphics.h"
+#include "engine/print/printer.h"
 
 namespace kerv {
 

@@ -12,11 +12,11 @@
 #include "engine/forms/form_select.h"
 #include "engine/forms/strings_file.h"
 #include "engine/layout/pzones.h"
+#include "engine/print/printer.h"
 #include "engine/run/messages.h"
 #include "engine/run/pages.h"
 #include "platform/files.h"
 #include "platform/signals.h"
-#include "printers/printer.h"
 
 namespace kerv {
 

@@ -4,8 +4,8 @@
 #include "engine/dots.h"
 #include "engine/engine.h"
 #include "engine/layout/output_line.h"
+#include "engine/print/printer.h"
 #include "printers/codes.h"
-#include "printers/printer.h"
 
 namespace kerv {
 
