@@ -16,6 +16,7 @@
 #include "install/volumes.h"
 #include "install/words.h"
 #include "platform/dos_entries.h"
+#include "platform/dos_fs.h"
 #include "platform/files.h"
 
 namespace install {
@@ -154,7 +155,7 @@ void load_control_file(Installer& in, const std::string& source) {
   int fd;
   while ((fd = orba::open_for_reading(name)) < 0) {
     show_cannot_read(in, name);
-    wait_continue_or_quit(in, "\"Press C to continue or Q to quit\" (CANNOT read " + name + ")");
+    wait_continue_or_quit(in, "the prompt \"CANNOT read " + name + "\"");
     wait_for_diskette(in, in.options.source_drive);
   }
   std::string bytes;
@@ -174,6 +175,7 @@ void load_control_file(Installer& in, const std::string& source) {
 void run_control_file(Installer& in) {
   ControlState& c = in.control;
   c.current_line = 0;
+  c.running = true;
   while (c.current_line < c.line_count) {
     check_interrupt_key(in);
     const ControlLine& l = c.lines[static_cast<std::size_t>(c.current_line)];
@@ -196,6 +198,13 @@ void run_control_file(Installer& in) {
     }
     ++c.current_line;
   }
+  c.running = false;
+}
+
+std::string unfound_jump_note(const Installer& in) {
+  const ControlState& c = in.control;
+  if (!c.skip) return {};
+  return c.jump_from + " finds no label below it: the rest of INSTALL.CTL was passed over.";
 }
 
 void chain_control_file(Installer& in) {
@@ -220,7 +229,30 @@ void jump_to(Installer& in, std::string_view label) {
     report_fatal(in, kInvalidControlFile, "A jump target is longer than 80 characters.");
   in.control.skip = true;
   in.control.jump_target.assign(label);
+  in.control.jump_from = std::string(current_line(in).word) + " " + std::string(label) +
+                         " on line " + std::to_string(in.control.current_line + 1);
 }
+
+namespace {
+
+// A drive the installation needs that no setting maps to a directory: one line before the
+// screen is drawn, as its screens only say that the drive cannot be read.
+void note_unmapped_drive(const Installer& in, char drive, const char* what) {
+  if (drive < 'A' || drive > 'Z' || orba::drive_root(drive).ok()) return;
+  char var[] = "ORBA_DRIVE_X";
+  var[sizeof var - 2] = drive;
+  const char* dir = std::getenv(var);
+  std::string line = "orba-install: drive " + std::string(1, drive) + ": ";
+  if (!dir || !*dir)
+    line += "is not mapped: set " + std::string(var) + " to " + what;
+  else
+    line += "is mapped to " + std::string(dir) + " (" + var + "), which is not a directory";
+  line += '\n';
+  std::fputs(line.c_str(), in.settings.err);
+  std::fflush(in.settings.err);
+}
+
+}  // namespace
 
 int run_installer(const std::vector<std::string>& args, orba::Console& console,
                   const Settings& settings) {
@@ -229,6 +261,9 @@ int run_installer(const std::vector<std::string>& args, orba::Console& console,
     std::vector<std::string> words(args.size() > 1 ? args.begin() + 1 : args.end(), args.end());
     read_command_line(in->options, words);
     if (in->options.config_colour_mode < 0) in->options.config_colour_mode = in->screen.mono ? 0 : 1;
+    note_unmapped_drive(*in, in->options.source_drive, "the diskette's directory");
+    if (in->options.dest_drive != in->options.source_drive)
+      note_unmapped_drive(*in, in->options.dest_drive, "the directory to install into");
     draw_main_screen(*in);
     wait_for_diskette(*in, in->options.source_drive);
     load_control_file(*in, in->options.source_path);
@@ -238,7 +273,8 @@ int run_installer(const std::vector<std::string>& args, orba::Console& console,
     show_instruction(*in, "Press any key to leave INSTALL", 4);
     beep(*in);
     read_any_key(*in);
-    exit_installer(*in);
+    // Some control files end on a jump to nowhere on purpose: a normal end, but said.
+    exit_installer(*in, kStatusDone, unfound_jump_note(*in));
   } catch (const InstallEnd& end) {
     return end.status;
   }
@@ -262,7 +298,7 @@ int installer_main(int argc, char** argv, const ConsoleWrapper& wrap) {
                  "orba-install: the terminal has %d lines of %d columns; the installer needs "
                  "at least %d lines of %d columns. Nothing was installed.\n",
                  rows, cols, orba::kScreenRows, orba::kScreenCols);
-    return 1;
+    return kStatusNothingDone;
   }
   Settings settings;
   if (const char* phone = std::getenv("ORBA_SUPPORT_PHONE")) settings.support_phone = phone;
