@@ -18,6 +18,7 @@
 #include "platform/dos_entries.h"
 #include "platform/dos_fs.h"
 #include "platform/files.h"
+#include "platform/help.h"
 
 namespace install {
 
@@ -280,7 +281,32 @@ int run_installer(const std::vector<std::string>& args, orba::Console& console,
   }
 }
 
+namespace {
+
+constexpr std::string_view kHelp =
+    "usage: orba-install [SOURCE DESTINATION] [OPTION WORDS]\n"
+    "  Installs the product from the diskettes in drive SOURCE (default A) onto drive\n"
+    "  DESTINATION (default C), as INSTALL.CTL in the root of the source diskette says.\n"
+    "  The drive words come first: the first character of each names the drive.\n"
+    "  /R  tree copies also copy the diskette's root files\n"
+    "  /O  always copy: IFCURRENT never jumps\n"
+    "  /P  ask before ADOPT_CHILD overwrites a file\n"
+    "  /M, /C  the monochrome or colour scheme for configuration files\n"
+    "Settings:\n"
+    "  ORBA_DRIVE_X           the directory drive X: stands for (ORBA_DRIVE_A=/media/floppy)\n"
+    "  ORBA_SUPPORT_PHONE     the number in the request to call for help\n"
+    "  ORBA_DISPLAY           mono or colour\n"
+    "  ORBA_CONSOLE=headless  no terminal: keys from ORBA_KEYS (\"Enter y C\"), screens to\n"
+    "                         the file ORBA_SCREEN_LOG\n"
+    "Exit status: 0 installed (or EXIT), 1 nothing done (the terminal is too small),\n"
+    "2 ended by an error report, 3 ended by Q or with no key left, 128 + n signal n.\n"
+    "man orba-install says more.\n";
+
+}  // namespace
+
 int installer_main(int argc, char** argv, const ConsoleWrapper& wrap) {
+  if (const int code = orba::answer_help_or_version(argc, argv, "orba-install", kHelp); code >= 0)
+    return code;
   // Before any file is opened: none may take the place of standard output or error.
   orba::reserve_standard_descriptors();
   // A closed standard output must not end the program before the terminal is put back.

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/files.h"
+#include "platform/version.h"
 #include "render/builds.h"
 #include "render/composer.h"
 #include "render/painter.h"
@@ -70,6 +71,8 @@ int parse(int argc, char** argv, Options& o) {
     if (a == "-h" || a == "--help") {
       std::fputs(kUsage, stdout);
       return 0;
+    } else if (a == "--version") {
+      return orba::print_version("orba-render");
     } else if (a == "--list") {
       o.list = true;
     } else if (a == "--strict") {
