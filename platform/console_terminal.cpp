@@ -14,6 +14,7 @@
 #include <array>
 #include <bitset>
 #include <cerrno>
+#include <cstdlib>
 #include <ctime>
 #include <deque>
 #include <string>
@@ -329,14 +330,30 @@ class TerminalConsole : public Console {
 
 }  // namespace
 
-std::unique_ptr<Console> open_terminal_console(ConsoleUse use, std::optional<DisplayKind> display) {
+std::unique_ptr<Console> open_terminal_console(ConsoleUse use, std::optional<DisplayKind> display,
+                                               std::string* why) {
   int fd = ::open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
   if (fd < 0) return nullptr;
   termios saved;
   TermCaps caps;
-  bool usable = tcgetattr(fd, &saved) == 0 && tcgetpgrp(fd) == getpgrp() &&
-                load_terminfo(fd, caps) && !caps.cup.empty();
-  if (usable && use == ConsoleUse::MessageRow) usable = !caps.sc.empty() && !caps.rc.empty();
+  bool usable = tcgetattr(fd, &saved) == 0 && tcgetpgrp(fd) == getpgrp();
+  if (usable) {
+    // A terminal in the foreground that cannot place the cursor: say so, it is not obvious.
+    const bool described = load_terminfo(fd, caps);
+    const bool places = described && !caps.cup.empty() &&
+                        (use != ConsoleUse::MessageRow || (!caps.sc.empty() && !caps.rc.empty()));
+    if (!places && why) {
+      const char* term = std::getenv("TERM");
+      if (!term || !*term)
+        *why = "TERM is not set";
+      else if (!described)
+        *why = "TERM=" + std::string(term) + " has no terminal description";
+      else
+        *why = "the terminal TERM=" + std::string(term) +
+               (caps.cup.empty() ? " cannot place the cursor" : " cannot save and restore the cursor");
+    }
+    usable = places;
+  }
   if (!usable) {
     unload_terminfo();
     ::close(fd);

@@ -2,6 +2,7 @@
 // and the stop key.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <csignal>
 #include <string>
 #include <utility>
@@ -111,6 +112,42 @@ TEST(KervTerminalSignals, EachPutsTheTerminalBackAndRemovesTheSpillFile) {
     EXPECT_EQ(dir.read("status.txt"), std::to_string(128 + signo) + "\n");
     EXPECT_EQ(dir.read("after.txt"), dir.read("before.txt"));
     EXPECT_FALSE(dir.exists("KERV.TMP"));
+  }
+}
+
+// A terminal that cannot place the cursor: the run goes on headless, and one line on
+// standard error says so, why, and where the keys come from. Asked for headless: no line.
+TEST(TerminalWithoutCursor, RunsHeadlessAndSaysWhy) {
+  struct Case {
+    const char* term;  // the TERM setting: a value, or unset
+    const char* console;
+    std::string hint;
+  } cases[] = {
+      {"TERM=dumb", "", "kerv-8ii: the terminal TERM=dumb cannot place the cursor: running headless"},
+      {"-u TERM", "", "kerv-8ii: TERM is not set: running headless"},
+      {"TERM=no-such-terminal", "", "kerv-8ii: TERM=no-such-terminal has no terminal description"},
+      {"TERM=dumb", "ORBA_CONSOLE=headless", ""},
+  };
+  for (const Case& c : cases) {
+    orba_test::TempDir dir;
+    orba_test::Tmux term;
+    dir.write("FG1.KVF", std::string("\x1A" "1\0\0", 4) + "text\r\n");
+    dir.write("run.sh", orba_test::pane_script(std::string("env ") + c.term + " " + c.console +
+                                               " '" + orba_test::bin("kerv-8ii") +
+                                               "' nul 1 0 OUT 2> err.txt"));
+    term.start(dir.path(), "run.sh");
+    ASSERT_TRUE(wait_for([&] { return dir.exists("after.txt") && !dir.read("after.txt").empty(); }))
+        << c.term << ": " << term.text();
+    EXPECT_EQ(dir.read("status.txt"), "0\n") << c.term;
+    const std::string err = dir.read("err.txt");
+    if (c.hint.empty()) {
+      EXPECT_EQ(err, "") << c.term;
+    } else {
+      EXPECT_EQ(err.rfind(c.hint, 0), 0u) << c.term << ": " << err;
+      EXPECT_NE(err.find("give the keys in ORBA_KEYS"), std::string::npos) << err;
+      EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
+    }
+    EXPECT_NE(dir.read("OUT").find("text"), std::string::npos) << c.term;
   }
 }
 
