@@ -26,13 +26,15 @@ TEST(Help, EveryProgramAnswersHelpAndVersionAndDoesNothingElse) {
     const orba_test::Env env = {{"ORBA_SCREEN_LOG", dir.file("screen.log")},
                                 {"ORBA_DRIVE_A", drive.path()},
                                 {"ORBA_DRIVE_C", drive.path()}};
-    auto r = run_program(bin(program), {"--help"}, dir.path(), env, "", 20000);
+    const std::string path =
+        std::string(program) == "install-operator" ? ORBA_INSTALL_OPERATOR : bin(program);
+    auto r = run_program(path, {"--help"}, dir.path(), env, "", 20000);
     EXPECT_EQ(r.exit_code, 0) << program << ": " << r.err;
     EXPECT_EQ(r.out.rfind("usage: " + std::string(program) + " ", 0), 0u) << program << ": " << r.out;
     EXPECT_GT(r.out.size(), 200u) << program << ": the usage and the main settings";
     EXPECT_EQ(r.err, "") << program;
 
-    r = run_program(bin(program), {"--version"}, dir.path(), env, "", 20000);
+    r = run_program(path, {"--version"}, dir.path(), env, "", 20000);
     EXPECT_EQ(r.exit_code, 0) << program;
     EXPECT_EQ(r.out, std::string(program) + " " + orba::kVersion + "\n");
     EXPECT_EQ(r.err, "") << program;
