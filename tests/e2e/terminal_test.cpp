@@ -1,6 +1,7 @@
 // KERV in a real terminal: its messages on the last line, the rest of the screen untouched,
 // and the stop key.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <csignal>
@@ -50,6 +51,36 @@ TEST_F(KervTerminal, AFatalMessageStandsOnTheLastLineUntilAKey) {
   EXPECT_EQ(dir_.read("after.txt"), dir_.read("before.txt"));
   EXPECT_EQ(term_.screen()[24], "");
   expect_shell_lines_untouched();
+}
+
+// A change of size draws the message row again on the new last line; while the terminal is
+// too narrow for it, a note stands there, and the key typed meanwhile answers it after.
+TEST_F(KervTerminal, AResizeDrawsTheMessageRowAgainOnTheNewLastLine) {
+  dir_.write("FG1.KVF", std::string("\x1A" "2\0\0", 4) + "x\r\n");
+  start("'" + orba_test::bin("kerv-8ii") + "' nul 1 0 OUT");
+  ASSERT_TRUE(wait_for([&] { return last_line_starts("Invalid KVF file version!"); }))
+      << term_.text();
+  const std::string row = term_.screen()[24];
+  term_.run("resize-window -t t -x 80 -y 20");
+  ASSERT_TRUE(wait_for([&] {
+    auto s = term_.screen();
+    return s.size() == 20 && s[19] == row;
+  })) << term_.text();
+  EXPECT_EQ(term_.cursor(), "79,19\n") << "the cursor waits behind -Hit a key";
+
+  term_.run("resize-window -t t -x 60 -y 20");
+  ASSERT_TRUE(wait_for([&] {
+    auto s = term_.screen();
+    return s.size() == 20 && s[19] == "Widen the terminal to 80 columns to see the message.";
+  })) << term_.text();
+  term_.keys("x");
+  usleep(400000);
+  EXPECT_FALSE(finished()) << "the message waits to be seen";
+  term_.run("resize-window -t t -x 80 -y 20");
+  ASSERT_TRUE(wait_for([&] { return finished(); })) << term_.text();
+  EXPECT_EQ(dir_.read("status.txt"), "255\n");
+  EXPECT_NE(dir_.read("after.txt").find(" icanon iexten echo "), std::string::npos)
+      << "the terminal's modes are back";
 }
 
 TEST_F(KervTerminal, TheStopKeyAsksAndYesStopsTheRun) {
