@@ -15,6 +15,7 @@
 #include "install/screen.h"
 #include "install/volumes.h"
 #include "install/words.h"
+#include "platform/counts.h"
 #include "platform/dos_entries.h"
 #include "platform/dos_fs.h"
 #include "platform/files.h"
@@ -320,10 +321,12 @@ int installer_main(int argc, char** argv, const ConsoleWrapper& wrap) {
   int rows = 0, cols = 0;
   if (console->terminal_size(rows, cols) && (rows < orba::kScreenRows || cols < orba::kScreenCols)) {
     console->restore();
+    const std::string has = orba::count_text(static_cast<std::size_t>(rows), "line", "lines") +
+                            " of " + orba::count_text(static_cast<std::size_t>(cols), "column", "columns");
     std::fprintf(stderr,
-                 "orba-install: the terminal has %d lines of %d columns; the installer needs "
-                 "at least %d lines of %d columns. Nothing was installed.\n",
-                 rows, cols, orba::kScreenRows, orba::kScreenCols);
+                 "orba-install: the terminal has %s; the installer needs at least %d lines of %d "
+                 "columns. Nothing was installed.\n",
+                 has.c_str(), orba::kScreenRows, orba::kScreenCols);
     return kStatusNothingDone;
   }
   Settings settings;
