@@ -256,6 +256,9 @@ class TerminalConsole : public Console {
   // terminal is 80 columns wide. True when something was drawn.
   bool follow_resize(bool key_awaited) {
     if (!resized || restored_) return false;
+    return redraw_after_resize(key_awaited);
+  }
+  [[gnu::cold]] [[gnu::noinline]] bool redraw_after_resize(bool key_awaited) {
     resized = 0;
     if (use_ == ConsoleUse::FullScreen) {
       if (!full_screen_started_) return false;
@@ -275,7 +278,7 @@ class TerminalConsole : public Console {
 
   // While the terminal is smaller than 80 columns and `rows` lines: a note on its first line
   // (the full screen) or its last (the message row), keys kept as they come.
-  void wait_for_room(int rows_needed) {
+  [[gnu::cold]] void wait_for_room(int rows_needed) {
     for (;;) {
       int rows, cols;
       size(rows, cols);
