@@ -25,9 +25,16 @@ TEST(Install, BuildBinHoldsWhatIsInstalledAndNothingElse) {
                                   {"cmake", "--install", build.string(), "--prefix", prefix.path()},
                                   prefix.path());
   ASSERT_EQ(r.exit_code, 0) << r.out << r.err;
-  const std::set<std::string> installed = names_in(fs::path(prefix.path()) / "bin");
-  EXPECT_TRUE(installed.count("orba-install")) << "the installed programs are where they were";
-  EXPECT_EQ(names_in(ORBA_BIN_DIR), installed);
+  // Programs may be installed elsewhere than bin/ (a filter of the print system).
+  std::set<std::string> programs;
+  for (const auto& e : fs::recursive_directory_iterator(prefix.path()))
+    if (e.is_regular_file() && (e.status().permissions() & fs::perms::owner_exec) != fs::perms::none)
+      programs.insert(e.path().filename().string());
+  const std::set<std::string> in_bin = names_in(fs::path(prefix.path()) / "bin");
+  EXPECT_TRUE(in_bin.count("orba-install")) << "the installed programs are where they were";
+  const std::set<std::string> built = names_in(ORBA_BIN_DIR);
+  for (const std::string& name : built) EXPECT_TRUE(programs.count(name)) << name << " is not installed";
+  for (const std::string& name : in_bin) EXPECT_TRUE(built.count(name)) << name << " is not in build/bin";
 }
 
 }  // namespace
