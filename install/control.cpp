@@ -1,5 +1,6 @@
 #include "install/control.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -11,6 +12,7 @@
 #include <string>
 
 #include "install/commands_table.h"
+#include "install/diskettes.h"
 #include "install/prompts.h"
 #include "install/screen.h"
 #include "install/volumes.h"
@@ -158,6 +160,7 @@ void load_control_file(Installer& in, const std::string& source) {
   while ((fd = orba::open_for_reading(name)) < 0) {
     show_cannot_read(in, name);
     wait_continue_or_quit(in, "the prompt \"CANNOT read " + name + "\"");
+    change_diskette(in);
     wait_for_diskette(in, in.options.source_drive);
   }
   std::string bytes;
@@ -240,15 +243,24 @@ namespace {
 // A drive the installation needs that no setting maps to a directory: one line before the
 // screen is drawn, as its screens only say that the drive cannot be read.
 void note_unmapped_drive(const Installer& in, char drive, const char* what) {
-  if (drive < 'A' || drive > 'Z' || orba::drive_root(drive).ok()) return;
+  if (drive < 'A' || drive > 'Z') return;
   char var[] = "ORBA_DRIVE_X";
   var[sizeof var - 2] = drive;
-  const char* dir = std::getenv(var);
+  const char* setting = std::getenv(var);
   std::string line = "orba-install: drive " + std::string(1, drive) + ": ";
-  if (!dir || !*dir)
+  if (!setting || !*setting) {
     line += "is not mapped: set " + std::string(var) + " to " + what;
-  else
-    line += "is mapped to " + std::string(dir) + " (" + var + "), which is not a directory";
+  } else {
+    // A directory, an image, or a list of them separated by ':': one that exists will do.
+    const std::string named = setting;
+    for (std::size_t at = 0; at <= named.size();) {
+      std::size_t end = std::min(named.find(':', at), named.size());
+      struct stat st;
+      if (end > at && ::stat(named.substr(at, end - at).c_str(), &st) == 0) return;
+      at = end + 1;
+    }
+    line += std::string(var) + " names " + named + ", which is not found";
+  }
   line += '\n';
   std::fputs(line.c_str(), in.settings.err);
   std::fflush(in.settings.err);
@@ -267,6 +279,7 @@ int run_installer(const std::vector<std::string>& args, orba::Console& console,
     if (in->options.dest_drive != in->options.source_drive)
       note_unmapped_drive(*in, in->options.dest_drive, "the directory to install into");
     draw_main_screen(*in);
+    insert_first_diskette(*in);
     wait_for_diskette(*in, in->options.source_drive);
     load_control_file(*in, in->options.source_path);
     run_control_file(*in);
@@ -331,8 +344,11 @@ int installer_main(int argc, char** argv, const ConsoleWrapper& wrap) {
   }
   Settings settings;
   if (const char* phone = std::getenv("ORBA_SUPPORT_PHONE")) settings.support_phone = phone;
+  std::vector<std::string> after_screen;
+  settings.after_screen = &after_screen;
   int status = run_installer(std::vector<std::string>(argv, argv + argc), *console, settings);
   console->restore();
+  for (const std::string& line : after_screen) std::fputs(line.c_str(), stderr);
   return status;
 }
 

@@ -2,6 +2,7 @@
 // line on standard error after it when the end was not the normal one.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <string>
 
 #include "tests/install/install_fixture.h"
@@ -77,6 +78,15 @@ TEST_F(InstallTest, AnUnmappedDriveIsNamedAndQBeforeTheControlFileHasNoLine) {
             "orba-install: drive B: is not mapped: set ORBA_DRIVE_B to the diskette's directory\n"
             "orba-install: stopped by Q at the prompt \"CANNOT read the diskette in drive B:\": the "
             "installation is not complete.\n");
+
+  // Mapped to nothing that exists (a directory, an image, or a list of them).
+  const std::string none = work_.file("NONE") + ":" + work_.file("NONE.IMG");
+  setenv("ORBA_DRIVE_B", none.c_str(), 1);
+  r = run("LOG \"never\"\r\n", o);
+  unsetenv("ORBA_DRIVE_B");
+  EXPECT_EQ(r.status, 3);
+  EXPECT_EQ(r.err.substr(0, r.err.find('\n') + 1),
+            "orba-install: drive B: ORBA_DRIVE_B names " + none + ", which is not found\n");
 }
 
 }  // namespace
