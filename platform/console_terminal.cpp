@@ -397,6 +397,19 @@ class TerminalConsole : public Console {
 
 }  // namespace
 
+namespace {
+
+// What a terminal in the foreground lacks, in words, when it cannot serve.
+[[gnu::cold]] [[gnu::noinline]] std::string why_unusable(bool described, const TermCaps& caps) {
+  const char* term = std::getenv("TERM");
+  if (!term || !*term) return "TERM is not set";
+  if (!described) return "TERM=" + std::string(term) + " has no terminal description";
+  return "the terminal TERM=" + std::string(term) +
+         (caps.cup.empty() ? " cannot place the cursor" : " cannot save and restore the cursor");
+}
+
+}  // namespace
+
 std::unique_ptr<Console> open_terminal_console(ConsoleUse use, std::optional<DisplayKind> display,
                                                std::string* why) {
   int fd = ::open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
@@ -409,16 +422,7 @@ std::unique_ptr<Console> open_terminal_console(ConsoleUse use, std::optional<Dis
     const bool described = load_terminfo(fd, caps);
     const bool places = described && !caps.cup.empty() &&
                         (use != ConsoleUse::MessageRow || (!caps.sc.empty() && !caps.rc.empty()));
-    if (!places && why) {
-      const char* term = std::getenv("TERM");
-      if (!term || !*term)
-        *why = "TERM is not set";
-      else if (!described)
-        *why = "TERM=" + std::string(term) + " has no terminal description";
-      else
-        *why = "the terminal TERM=" + std::string(term) +
-               (caps.cup.empty() ? " cannot place the cursor" : " cannot save and restore the cursor");
-    }
+    if (!places && why) *why = why_unusable(described, caps);
     usable = places;
   }
   if (!usable) {
