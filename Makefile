@@ -12,7 +12,7 @@ QUIET =
 # make's "Entering directory" and "Leaving directory" lines say nothing here.
 MAKEFLAGS += --no-print-directory
 
-.PHONY: all deps build build-asan demo test bench fuzz install clean
+.PHONY: all deps build build-asan demo test bench fuzz install package clean
 
 all: build
 
@@ -49,6 +49,11 @@ install: deps
 	@cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_INSTALL_PREFIX="$(PREFIX)" $(CMAKE_FLAGS) >/dev/null
 	@scripts/build build $(JOBS)
 	@DESTDIR="$(DESTDIR)" cmake --install build
+
+# make package: build/orba_VERSION_ARCH.deb of everything make install installs, under /usr.
+package: DEPS = build package
+package: build
+	@cd build && cpack -G DEB | grep -F 'generated'
 
 clean:
 	rm -rf build build-asan out
