@@ -292,9 +292,11 @@ void interpret_form(Engine& e) {
   const std::int16_t first_page = e.pages.page_count;
   for (;;) {
     if (key_waiting(e.console)) check_stop_key(e);
-    if (f.form_kind == 0 && !f.label_search && run_plain_command(e)) continue;
+    if (f.form_kind == 0 && !f.label_search && !e.diag && run_plain_command(e)) continue;
     int first = read_next_line(e);
     if (first == kEndOfData) break;
+    if (e.diag) [[unlikely]]
+      e.diag->line_read(e);
     Text<256>& line = e.ReadLineBuffer();
     if (first == '.') {
       if (f.label_search) continue;

@@ -1,0 +1,517 @@
+#include "check/form_check.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <memory>
+#include <string_view>
+
+#include "check/arguments.h"
+#include "check/nearest.h"
+#include "check/sheet.h"
+#include "engine/engine.h"
+#include "engine/forms/interpreter.h"
+#include "engine/run/startup.h"
+#include "platform/console.h"
+#include "render/composer.h"
+
+namespace orba_check {
+
+const std::vector<CheckBuild>& all_builds() {
+  static const std::vector<CheckBuild> builds = {{"8ii", kerv::profile_8ii()},
+                                                 {"cn2", kerv::profile_cn2()},
+                                                 {"hp2", kerv::profile_hp2()}};
+  return builds;
+}
+
+namespace {
+
+constexpr std::size_t kReadLineKeep = 255;  // what ReadLineBuffer keeps of a line
+constexpr std::size_t kLabelKeep = 31;      // what LabelString keeps of a label behind its colon
+constexpr char kCtrlZ = 26;
+
+char up(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c; }
+std::string upper(std::string_view s) {
+  std::string out(s);
+  for (char& c : out) c = up(c);
+  return out;
+}
+
+// The name a label line gives, as the interpreter compares it: blanks at its end off, upper case.
+std::string label_name(std::string_view text) {
+  while (!text.empty() && (text.back() == 9 || text.back() == 10 || text.back() == 12 ||
+                           text.back() == 13 || text.back() == 32))
+    text.remove_suffix(1);
+  return upper(text.substr(0, kLabelKeep));
+}
+
+std::string ordinal(std::size_t n) {
+  const char* suffix = n % 10 == 1 && n % 100 != 11   ? "st"
+                       : n % 10 == 2 && n % 100 != 12 ? "nd"
+                       : n % 10 == 3 && n % 100 != 13 ? "rd"
+                                                      : "th";
+  return std::to_string(n) + suffix;
+}
+
+std::string count_of(std::size_t n, const char* word) {
+  return std::to_string(n) + " " + word + (n == 1 ? "" : "s");
+}
+
+const std::vector<std::string_view>& keyword_names() {
+  static const std::vector<std::string_view> names = [] {
+    std::vector<std::string_view> v;
+    for (const kerv::Keyword& k : kerv::kKeywords) v.emplace_back(k.name);
+    return v;
+  }();
+  return names;
+}
+
+struct Jump {
+  int line;
+  std::string keyword;
+  std::string label;  // as LabelString holds it behind its colon
+  std::string written;
+};
+
+// Watches one run of the engine on one form: every line the interpreter reads, every message
+// it shows, every line it places left of the page's edge.
+class Watcher : public kerv::Diagnostics {
+ public:
+  Watcher(std::string shown, const std::string& bytes, std::string strings_shown)
+      : shown_(std::move(shown)), bytes_(bytes), strings_shown_(std::move(strings_shown)) {}
+
+  void line_read(kerv::Engine& e) override;
+  void message(kerv::Engine& e, const char* text) override;
+  void negative_move(kerv::Engine& e, std::int16_t h) override;
+  // The label findings, once the form has run.
+  void finish();
+
+  std::vector<Finding> findings;
+  FieldUses uses;
+  int field_last = -1;
+  bool form_started = false;
+
+ private:
+  void add(int line, Severity s, std::string code, std::string message) {
+    Finding f;
+    f.file = shown_;
+    f.line = line;
+    f.severity = s;
+    f.code = std::move(code);
+    f.message = std::move(message);
+    findings.push_back(std::move(f));
+  }
+  int line_number(kerv::Engine& e);
+  void dot_line(kerv::Engine& e, const std::string& line);
+
+  std::string shown_;
+  const std::string& bytes_;
+  std::string strings_shown_;
+  std::vector<std::size_t> starts_;  // where each line of the file starts
+  bool addendum_ = false;
+  int records_ = 0;
+  int line_ = 0;           // the line being run
+  int align_line_ = 0;     // the last line that chose an alignment
+  std::set<int> negative_lines_;
+  std::vector<Jump> jumps_;
+  std::multimap<std::string, int> labels_;  // name, line
+};
+
+int Watcher::line_number(kerv::Engine& e) {
+  const kerv::InputFile& f = e.forms.file;
+  if (e.forms.form_kind == 1) {
+    addendum_ = true;
+    return ++records_;
+  }
+  if (starts_.empty()) {
+    // Lines as an editor counts them.
+    starts_.push_back(0);
+    for (std::size_t i = 0; i < bytes_.size(); ++i)
+      if (bytes_[i] == '\n') starts_.push_back(i + 1);
+  }
+  const std::size_t last = f.pos() > 0 ? static_cast<std::size_t>(f.pos() - 1) : 0;
+  const auto it = std::upper_bound(starts_.begin(), starts_.end(), last);
+  const std::size_t index = static_cast<std::size_t>(it - starts_.begin()) - 1;
+  // A line longer than ReadLineBuffer: the engine keeps its first 255 characters.
+  const std::size_t start = starts_[index];
+  const char eol = static_cast<char>(f.line_end());
+  std::size_t end = bytes_.find(eol, start);
+  if (end == std::string::npos) end = bytes_.size();
+  if (end - start > kReadLineKeep)
+    add(static_cast<int>(index) + 1, Severity::warning, "line-too-long",
+        "line of " + std::to_string(end - start) +
+            " characters: the engine reads the first 255 of it and drops the rest");
+  return static_cast<int>(index) + 1;
+}
+
+void Watcher::line_read(kerv::Engine& e) {
+  form_started = true;
+  field_last = e.strings.field_last;
+  uses.values = field_last + 1;
+  line_ = line_number(e);
+  const char* text = e.ReadLineBuffer().d;
+  if (text[0] == ':') {
+    labels_.emplace(label_name(text + 1), line_);
+  } else if (text[0] == '.') {
+    dot_line(e, text);
+  }
+}
+
+// A dot command taken apart by the engine's own parser on a copy of the line, put back as it
+// was for the interpreter.
+void Watcher::dot_line(kerv::Engine& e, const std::string& line) {
+  kerv::Text<256>& buffer = e.ReadLineBuffer();
+  kerv::parse_dot_command(e);
+  const kerv::FormState& f = e.forms;
+  const int row = kerv::find_keyword_words(f.keyword_words, f.keyword_len);
+  const std::string written = line.substr(1, line.find('(') == std::string::npos
+                                                 ? std::string::npos
+                                                 : line.find('(') - 1);
+  if (row < 0) {
+    std::string m = "unknown dot command ." + written + ", printed as text";
+    const std::string near = nearest_name(written, keyword_names());
+    if (!near.empty()) m += " (did you mean ." + near + "?)";
+    add(line_, Severity::warning, "unknown-command", m);
+    std::memcpy(buffer.d, line.c_str(), line.size() + 1);
+    return;
+  }
+  const std::string name = kerv::kKeywords[row].name;
+  if (name == "RIGHT_TO" || name == "CENTER_ON" || name == "LEFT_FROM" ||
+      name == "RIGHT_MARGIN")
+    align_line_ = line_;
+  const KeywordArguments* a = arguments_of(row);
+  if (a) {
+    std::string_view sig = a->args;
+    const std::size_t bar = sig.find('|');
+    const std::size_t needed = bar == std::string_view::npos ? sig.size() : bar;
+    std::string letters(sig);
+    letters.erase(std::remove(letters.begin(), letters.end(), '|'), letters.end());
+    const std::size_t given = static_cast<std::size_t>(f.arg_count);
+    // A string argument is a reference into the line; the others share the empty text.
+    const auto is_text = [&](std::size_t k) {
+      return f.sp[k] >= buffer.d && f.sp[k] < buffer.d + sizeof buffer.d;
+    };
+    std::vector<std::string> names;
+    for (std::string_view rest = a->names; !rest.empty();) {
+      const std::size_t comma = rest.find(", ");
+      names.emplace_back(rest.substr(0, comma));
+      rest = comma == std::string_view::npos ? std::string_view() : rest.substr(comma + 2);
+    }
+    const auto arg_name = [&](std::size_t k) {
+      return ordinal(k + 1) + " argument" + (k < names.size() ? " (" + names[k] + ")" : "");
+    };
+    // FILLCHAR with an empty text turns the leader off: the rest is not needed.
+    const bool off = name == "FILLCHAR" && given >= 1 && is_text(0) && f.sp[0][0] == 0;
+    if (given < needed && !off) {
+      std::string m = "." + name + " takes " + count_of(needed, "argument") + " (" +
+                      std::string(a->names) + "), " + std::to_string(given) +
+                      " given: the engine takes";
+      bool numbers = false, texts = false;
+      for (std::size_t k = given; k < needed; ++k)
+        (letters[k] == 'n' || letters[k] == 'f' ? numbers : texts) = true;
+      m += numbers && texts ? " 0 and the empty text" : numbers ? " 0" : " the empty text";
+      m += " for the rest";
+      add(line_, Severity::warning, "missing-argument", m);
+    } else if (given > letters.size()) {
+      add(line_, Severity::warning, "extra-argument",
+          "." + name + " takes " + count_of(letters.size(), "argument") +
+              (letters.empty() ? "" : " (" + std::string(a->names) + ")") + ", " +
+              std::to_string(given) + " given: the rest are ignored");
+    }
+    for (std::size_t k = 0; k < std::min(given, letters.size()); ++k) {
+      const bool number = letters[k] == 'n' || letters[k] == 'f';
+      if (number && is_text(k))
+        add(line_, Severity::warning, "not-a-number",
+            "the " + arg_name(k) + " of ." + name +
+                " is a text where a number is read: the engine takes 0");
+      else if (!number && !is_text(k))
+        add(line_, Severity::warning, "not-a-text",
+            "the " + arg_name(k) + " of ." + name +
+                " is a number where a text in double quotes is read: the engine takes the "
+                "empty text");
+    }
+    for (std::size_t k = 0; k < letters.size(); ++k) {
+      if (letters[k] == 'f' && k < given && !is_text(k)) {
+        const int n = f.np[k];
+        uses.used.insert(n);
+        if (field_last >= -1 && !strings_shown_.empty() && n > field_last)
+          add(line_, Severity::warning, "field-beyond-strings",
+              "field " + std::to_string(n) + " is beyond the " +
+                  count_of(static_cast<std::size_t>(field_last + 1), "value") + " of " +
+                  strings_shown_ + ": it is the empty text");
+      }
+      if (letters[k] == 'l') {
+        const std::string label = k < given && is_text(k) ? std::string(f.sp[k]) : "";
+        jumps_.push_back(Jump{line_, name, upper(label.substr(0, kLabelKeep)), label});
+      }
+    }
+  }
+  std::memcpy(buffer.d, line.c_str(), line.size() + 1);
+}
+
+void Watcher::message(kerv::Engine& e, const char* text) {
+  const std::string_view m(text);
+  const auto starts = [&](std::string_view s) { return m.substr(0, s.size()) == s; };
+  // A missing label is found where its jump stands.
+  if (starts("Missing label")) return;
+  if (starts("Strings file has more than")) {
+    Finding f;
+    f.file = strings_shown_;
+    f.line = 251;
+    f.severity = Severity::warning;
+    f.code = "strings-limit";
+    f.message = std::string(m);
+    findings.push_back(std::move(f));
+    return;
+  }
+  const int line = form_started ? line_ : 1;
+  if (starts("Bad Shade Value"))
+    add(line, Severity::warning, "shade-value", std::string(m));
+  else if (starts("Can't process Addendum file version"))
+    add(1, Severity::error, "addendum-version", std::string(m) + " The file prints nothing.");
+  else if (starts("Invalid KVF file version") || starts("No KVF header end"))
+    add(1, Severity::error, "kvf-version", std::string(m) + " The run stops.");
+  else if (starts("Max of"))
+    add(line, Severity::error, "limit", std::string(m) + " The run stops here.");
+  else if (starts("Buffer Overrun"))
+    add(0, Severity::error, "buffer-overrun", std::string(m));
+  else
+    add(line, Severity::error, "engine-message", std::string(m));
+  (void)e;
+}
+
+void Watcher::negative_move(kerv::Engine& e, std::int16_t h) {
+  const int line = align_line_ ? align_line_ : line_;
+  if (!negative_lines_.insert(line).second) return;
+  const char* what = e.line.align_mode == kerv::kAlignRight    ? "right-aligned"
+                     : e.line.align_mode == kerv::kAlignCentre ? "centred"
+                                                               : "left-aligned";
+  add(line, Severity::warning, "negative-move",
+      std::string("a line ") + what + " here would start at " + std::to_string(h) +
+          ", left of the logical page's edge: the printer is sent a negative move");
+}
+
+void Watcher::finish() {
+  std::set<std::string> reached;
+  for (const Jump& j : jumps_) {
+    reached.insert(j.label);
+    if (j.label.empty()) {
+      add(j.line, Severity::warning, "missing-label",
+          "." + j.keyword + " names no label: when it jumps, every later line is skipped");
+      continue;
+    }
+    bool below = false, above = false;
+    for (auto [it, end] = labels_.equal_range(j.label); it != end; ++it)
+      (it->second > j.line ? below : above) = true;
+    if (!below)
+      add(j.line, Severity::warning, "missing-label",
+          std::string("label ") + j.written + (above ? " stands above this line" : " is not in the form") +
+              " (jumps go forward only): when it jumps, every later line is skipped and the run "
+              "shows \"Missing label \":" + j.label + "\".\"");
+  }
+  std::map<std::string, int> first;
+  for (const auto& [name, line] : labels_) {
+    auto [it, fresh] = first.emplace(name, line);
+    if (!fresh)
+      add(line, Severity::warning, "duplicate-label",
+          "label " + name + " is defined twice (first on line " + std::to_string(it->second) +
+              "): a jump from above ends at the first");
+  }
+  for (const auto& [name, line] : first)
+    if (!reached.count(name))
+      add(line, Severity::note, "unused-label", "label " + name + " is reached by no jump");
+  (void)addendum_;
+}
+
+// A directory of our own for one run, removed with what the run left in it.
+class RunDir {
+ public:
+  RunDir() {
+    const char* tmp = std::getenv("TMPDIR");
+    std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/orba-check-XXXXXX";
+    std::vector<char> name(pattern.begin(), pattern.end());
+    name.push_back(0);
+    if (::mkdtemp(name.data())) path_ = name.data();
+  }
+  ~RunDir() {
+    std::error_code ec;
+    if (!path_.empty()) std::filesystem::remove_all(path_, ec);
+  }
+  bool ok() const { return !path_.empty(); }
+  const std::string& path() const { return path_; }
+  // A new file of our own in the directory.
+  bool write(const std::string& name, const std::string& bytes) const {
+    const int fd = ::open((path_ + "/" + name).c_str(),
+                          O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd < 0) return false;
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+      const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+      if (n <= 0) break;
+      done += static_cast<std::size_t>(n);
+    }
+    ::close(fd);
+    return done == bytes.size();
+  }
+
+ private:
+  std::string path_;
+};
+
+std::string read_file(const std::string& path) {
+  std::string out;
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return out;
+  char buf[65536];
+  ssize_t n;
+  while ((n = ::read(fd, buf, sizeof buf)) > 0) out.append(buf, static_cast<std::size_t>(n));
+  ::close(fd);
+  return out;
+}
+
+// The name the engine is given for a file: its own name in upper case, as DOS keeps it; one
+// without a period ends in one, so that it is read as it is and not as a form's stem.
+std::string engine_name(const std::string& path) {
+  std::string base = std::filesystem::path(path).filename().string();
+  if (base.empty() || base == "." || base == "..") base = "FORM";
+  base = upper(base);
+  if (base.find('.') == std::string::npos) base += '.';
+  return base;
+}
+
+struct BuildRun {
+  std::vector<Finding> findings;
+  FieldUses uses;
+  bool ran = false;
+};
+
+BuildRun run_build(const std::string& path, const std::string& bytes, const FormOptions& o,
+                   const CheckBuild& build) {
+  BuildRun result;
+  RunDir dir;
+  const std::string form = engine_name(path);
+  std::string strings = "NUL";
+  if (!o.strings_path.empty()) {
+    strings = engine_name(o.strings_path);
+    if (strings == form) strings = "S" + strings;
+  }
+  if (!dir.ok() || !dir.write(form, bytes) ||
+      (strings != "NUL" && !dir.write(strings, o.strings_bytes))) {
+    Finding f;
+    f.file = path;
+    f.severity = Severity::error;
+    f.code = "check-failed";
+    f.message = "the checker could not lay out its run in a temporary directory";
+    result.findings.push_back(f);
+    return result;
+  }
+  Watcher watch(path, bytes, o.strings_path);
+  orba::HeadlessSettings hs;
+  hs.mirror_to_stderr = false;
+  auto console = orba::open_headless_console(hs);
+  const int here = ::open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (here >= 0 && ::chdir(dir.path().c_str()) == 0) {
+    kerv::run_kerv(build.profile, {"kerv", strings, form, "0", "OUT.PRN"}, *console, false,
+                   &watch);
+    result.ran = true;
+    if (::fchdir(here) != 0) std::abort();  // nowhere to go back to: nothing more is sound
+  }
+  if (here >= 0) ::close(here);
+  watch.finish();
+  result.findings = std::move(watch.findings);
+  result.uses = std::move(watch.uses);
+  if (const orba_render::RenderBuild* rb = orba_render::find_build(build.name)) {
+    const std::string printed = read_file(dir.path() + "/OUT.PRN");
+    if (!printed.empty())
+      check_sheets(orba_render::decode(printed, *rb).list, path, result.findings);
+  }
+  return result;
+}
+
+}  // namespace
+
+void check_form(const std::string& path, const std::string& bytes, const FormOptions& o,
+                Findings& out, FieldUses& uses) {
+  // Each finding once, with the builds it holds for when not all.
+  std::vector<std::pair<Finding, std::vector<std::string>>> merged;
+  for (const CheckBuild& b : o.builds) {
+    BuildRun r = run_build(path, bytes, o, b);
+    uses.used.insert(r.uses.used.begin(), r.uses.used.end());
+    if (r.uses.values >= 0) uses.values = r.uses.values;
+    for (Finding& f : r.findings) {
+      auto same = std::find_if(merged.begin(), merged.end(), [&](const auto& m) {
+        const Finding& g = m.first;
+        return g.file == f.file && g.line == f.line && g.page == f.page && g.code == f.code &&
+               g.message == f.message && g.severity == f.severity;
+      });
+      if (same == merged.end())
+        merged.emplace_back(std::move(f), std::vector<std::string>{b.name});
+      else if (same->second.back() != b.name)
+        same->second.push_back(b.name);
+    }
+  }
+  for (auto& [f, names] : merged) {
+    if (names.size() < o.builds.size()) {
+      for (const std::string& n : names) f.builds += (f.builds.empty() ? "" : ", ") + n;
+    }
+    out.add(std::move(f));
+  }
+  // A text form's line ends; a KVF form's text begins behind its header.
+  const std::string shown = engine_name(path);
+  if (!shown.empty() && shown.back() != 'A') {
+    std::size_t from = 0;
+    if (shown.find(".KVF") != std::string::npos) {
+      const std::size_t marker = bytes.find(kCtrlZ);
+      from = marker == std::string::npos ? bytes.size() : std::min(bytes.size(), marker + 4);
+    }
+    check_line_ends(path, bytes, from, out);
+  }
+}
+
+void check_line_ends(const std::string& path, const std::string& bytes, std::size_t from,
+                     Findings& out) {
+  std::size_t crlf = 0, lf = 0, first_lf = 0, line = 1;
+  for (std::size_t i = 0; i < from && i < bytes.size(); ++i)
+    if (bytes[i] == '\n') ++line;
+  for (std::size_t i = from; i < bytes.size(); ++i) {
+    if (bytes[i] == kCtrlZ) {
+      if (bytes.find_first_not_of(std::string_view("\x1a\r\n", 3), i) != std::string::npos)
+        out.add(path, static_cast<int>(line), Severity::note, "text-after-ctrl-z",
+                "text after a Ctrl-Z (byte 26)");
+      break;
+    }
+    if (bytes[i] != '\n') continue;
+    if (i > 0 && bytes[i - 1] == '\r') {
+      ++crlf;
+    } else {
+      if (lf++ == 0) first_lf = line;
+    }
+    ++line;
+  }
+  if (lf > 0 && crlf > 0)
+    out.add(path, static_cast<int>(first_lf), Severity::warning, "mixed-line-ends",
+            "lines end with CR LF and with LF alone (" + std::to_string(lf) +
+                " of them, the first here): the engine parts lines at CR only, so a line "
+                "ended by LF alone runs on into the next");
+  else if (lf > 0)
+    out.add(path, static_cast<int>(first_lf), Severity::note, "lf-line-ends",
+            "lines end with LF alone: the engine reads them, DOS programs of the product "
+            "may not");
+}
+
+void check_strings_file(const std::string& path, const std::string& bytes, Findings& out,
+                        const FieldUses* uses) {
+  check_line_ends(path, bytes, 0, out);
+  // The values as the engine read them, known once a form has run.
+  if (!uses || uses->values < 0) return;
+  for (int n = 0; n < uses->values; ++n)
+    if (!uses->used.count(n))
+      out.add(path, n + 1, Severity::note, "unused-field",
+              "field " + std::to_string(n) + " is read by no form checked");
+}
+
+}  // namespace orba_check

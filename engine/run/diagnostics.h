@@ -1,0 +1,23 @@
+// What a run tells a checker that watches it. A normal run has none (Engine::diag is null),
+// and then no line takes a step more.
+#pragma once
+#include <cstdint>
+
+namespace kerv {
+
+struct Engine;
+
+class Diagnostics {
+ public:
+  virtual ~Diagnostics() = default;
+  // Every line the interpreter reads, as it stands in ReadLineBuffer before it is taken apart
+  // (also the lines passed over in search of a label). With a checker the interpreter reads
+  // every line this way.
+  virtual void line_read(Engine& e) = 0;
+  // Every text shown on the message row: warnings and the message of a fatal end.
+  virtual void message(Engine& e, const char* text) = 0;
+  // A line about to be stored behind a move to a position left of the logical page's edge.
+  virtual void negative_move(Engine& e, std::int16_t h) = 0;
+};
+
+}  // namespace kerv
