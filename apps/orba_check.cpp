@@ -21,7 +21,8 @@
 namespace {
 
 constexpr const char* kUsage =
-    "usage: orba-check [-p 8ii|cn2|hp2] [--strings FILE] [--drive X=DIR ...] [--json] FILE...\n";
+    "usage: orba-check [-p 8ii|cn2|hp2] [--strings FILE] [--background FORM] [--drive X=DIR ...]\n"
+    "                  [--json] FILE...\n";
 
 void help() {
   std::printf(
@@ -31,6 +32,8 @@ void help() {
       "install wrong, one finding a line: FILE:LINE: SEVERITY: MESSAGE, then the counts.\n"
       "  -p BUILD        check forms for one build only (default: all three)\n"
       "  --strings FILE  the strings file the forms are run with\n"
+      "  --background FORM  the background the forms are run on (its own findings are\n"
+      "                  not told: check it as a FILE)\n"
       "  --drive X=DIR   a diskette (or drive) for INSTALL.CTL: A= may be given once per\n"
       "                  diskette, C= is the destination\n"
       "  --json          one JSON object a finding: file, line, severity, code, message\n"
@@ -63,10 +66,16 @@ bool read_whole(const std::string& path, std::string& out) {
     ::close(fd);
     return false;
   }
-  out.clear();
-  char buf[65536];
+  out.assign(static_cast<std::size_t>(st.st_size), '\0');
+  std::size_t have = 0;
   ssize_t n;
-  while ((n = ::read(fd, buf, sizeof buf)) > 0) out.append(buf, static_cast<std::size_t>(n));
+  for (;;) {
+    if (have == out.size()) out.resize(have + 65536);
+    n = ::read(fd, out.data() + have, out.size() - have);
+    if (n <= 0) break;
+    have += static_cast<std::size_t>(n);
+  }
+  out.resize(have);
   ::close(fd);
   return n == 0;
 }
@@ -98,6 +107,8 @@ int main(int argc, char** argv) {
       only = value("-p");
     } else if (a == "--strings") {
       options.strings_path = value("--strings");
+    } else if (a == "--background") {
+      options.background_path = value("--background");
     } else if (a == "--drive") {
       const std::string d = value("--drive");
       if (d.size() < 3 || d[1] != '=' || !std::isalpha(static_cast<unsigned char>(d[0]))) {
@@ -140,6 +151,12 @@ int main(int argc, char** argv) {
                      "): every field prints as the empty text");
       options.strings_path.clear();
     }
+  }
+  if (!options.background_path.empty() &&
+      !read_whole(options.background_path, options.background_bytes)) {
+    unreadable(options.background_path,
+               std::string("the background form cannot be read (") + std::strerror(errno) + ")");
+    options.background_path.clear();
   }
   FieldUses uses;
   bool forms = false;

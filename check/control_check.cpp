@@ -5,6 +5,7 @@
 #include <memory>
 #include <set>
 
+#include "check/drive_as.h"
 #include "check/nearest.h"
 #include "install/archives.h"
 #include "install/commands_table.h"
@@ -69,27 +70,6 @@ const CommandArguments* arguments_for(std::string_view name) {
 bool needed(Arg a) { return a != Arg::none && a != Arg::optional; }
 
 bool has_wildcard(std::string_view s) { return s.find_first_of("*?") != std::string_view::npos; }
-
-// Maps a drive letter to one directory while the installer's own file and volume rules look
-// at it; puts the setting back as it was.
-class DriveAs {
- public:
-  DriveAs(char drive, const std::string& dir) : var_("ORBA_DRIVE_X") {
-    var_[var_.size() - 1] = drive;
-    if (const char* old = std::getenv(var_.c_str())) old_ = old, had_ = true;
-    ::setenv(var_.c_str(), dir.c_str(), 1);
-  }
-  ~DriveAs() {
-    if (had_)
-      ::setenv(var_.c_str(), old_.c_str(), 1);
-    else
-      ::unsetenv(var_.c_str());
-  }
-
- private:
-  std::string var_, old_;
-  bool had_ = false;
-};
 
 bool on_diskette(const std::string& dir, std::string_view name) {
   DriveAs as(kSource, dir);
@@ -269,10 +249,11 @@ void check_control_file(const std::string& path, const std::string& bytes, const
       std::string never;
       for (char c : a1)
         if (accepted.find(c) == std::string::npos && never.find(c) == std::string::npos) never += c;
-      if (!never.empty())
+      // Characters of both cases, one of which no ASK takes, are the usual way of writing
+      // one answer: only a test that no answer meets is told.
+      if (never.size() == a1.size())
         add(line, Severity::warning, "response-never-given",
-            "IFRESPONSE for " + never + ", which no ASK before it accepts" +
-                (never.size() == a1.size() ? ": it never jumps" : ""));
+            "IFRESPONSE for " + never + ", which no ASK before it accepts: it never jumps");
     }
     // Against the diskettes given.
     if (!disks) continue;

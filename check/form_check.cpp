@@ -1,6 +1,7 @@
 #include "check/form_check.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -11,6 +12,7 @@
 #include <string_view>
 
 #include "check/arguments.h"
+#include "check/drive_as.h"
 #include "check/nearest.h"
 #include "check/sheet.h"
 #include "engine/engine.h"
@@ -81,12 +83,18 @@ struct Jump {
 // it shows, every line it places left of the page's edge.
 class Watcher : public kerv::Diagnostics {
  public:
-  Watcher(std::string shown, const std::string& bytes, std::string strings_shown)
-      : shown_(std::move(shown)), bytes_(bytes), strings_shown_(std::move(strings_shown)) {}
+  // shown: the form's name in findings; engine_name: the name the engine reads it by.
+  Watcher(std::string shown, std::string engine_name, const std::string& bytes,
+          std::string strings_shown, std::string background_shown)
+      : shown_(std::move(shown)),
+        engine_name_(std::move(engine_name)),
+        bytes_(bytes),
+        strings_shown_(std::move(strings_shown)),
+        background_shown_(std::move(background_shown)) {}
 
   void line_read(kerv::Engine& e) override;
   void message(kerv::Engine& e, const char* text) override;
-  void negative_move(kerv::Engine& e, std::int16_t h) override;
+  void negative_move(kerv::Engine& e, std::int16_t h, bool aligned) override;
   // The label findings, once the form has run.
   void finish();
 
@@ -106,13 +114,18 @@ class Watcher : public kerv::Diagnostics {
     findings.push_back(std::move(f));
   }
   int line_number(kerv::Engine& e);
-  void dot_line(kerv::Engine& e, const std::string& line);
+  void dot_line(kerv::Engine& e, const char* line, std::size_t length);
+
+  bool in_form(const kerv::Engine& e) const { return e.forms.file_name == engine_name_; }
 
   std::string shown_;
+  std::string engine_name_;
   const std::string& bytes_;
   std::string strings_shown_;
-  std::vector<std::size_t> starts_;  // where each line of the file starts
-  bool addendum_ = false;
+  std::string background_shown_;
+  std::size_t line_start_ = 0;  // where the line found last starts
+  std::size_t line_index_ = 0;
+  int long_line_ = 0;
   int records_ = 0;
   int line_ = 0;           // the line being run
   int align_line_ = 0;     // the last line that chose an alignment
@@ -123,32 +136,36 @@ class Watcher : public kerv::Diagnostics {
 
 int Watcher::line_number(kerv::Engine& e) {
   const kerv::InputFile& f = e.forms.file;
-  if (e.forms.form_kind == 1) {
-    addendum_ = true;
-    return ++records_;
-  }
-  if (starts_.empty()) {
-    // Lines as an editor counts them.
-    starts_.push_back(0);
-    for (std::size_t i = 0; i < bytes_.size(); ++i)
-      if (bytes_[i] == '\n') starts_.push_back(i + 1);
-  }
+  if (e.forms.form_kind == 1) return ++records_;
+  // Lines as an editor counts them; the engine reads them in order, so the line found last
+  // is where the search starts.
   const std::size_t last = f.pos() > 0 ? static_cast<std::size_t>(f.pos() - 1) : 0;
-  const auto it = std::upper_bound(starts_.begin(), starts_.end(), last);
-  const std::size_t index = static_cast<std::size_t>(it - starts_.begin()) - 1;
+  if (last < line_start_) {
+    line_start_ = 0;
+    line_index_ = 0;
+  }
+  for (;;) {
+    const std::size_t nl = bytes_.find('\n', line_start_);
+    if (nl == std::string::npos || nl >= last) break;
+    line_start_ = nl + 1;
+    ++line_index_;
+  }
   // A line longer than ReadLineBuffer: the engine keeps its first 255 characters.
-  const std::size_t start = starts_[index];
   const char eol = static_cast<char>(f.line_end());
-  std::size_t end = bytes_.find(eol, start);
+  std::size_t end = bytes_.find(eol, line_start_);
   if (end == std::string::npos) end = bytes_.size();
-  if (end - start > kReadLineKeep)
-    add(static_cast<int>(index) + 1, Severity::warning, "line-too-long",
-        "line of " + std::to_string(end - start) +
+  const int number = static_cast<int>(line_index_) + 1;
+  if (end - line_start_ > kReadLineKeep && number != long_line_) {
+    long_line_ = number;
+    add(number, Severity::warning, "line-too-long",
+        "line of " + std::to_string(end - line_start_) +
             " characters: the engine reads the first 255 of it and drops the rest");
-  return static_cast<int>(index) + 1;
+  }
+  return number;
 }
 
 void Watcher::line_read(kerv::Engine& e) {
+  if (!in_form(e)) return;  // the background's lines
   form_started = true;
   field_last = e.strings.field_last;
   uses.values = field_last + 1;
@@ -157,100 +174,132 @@ void Watcher::line_read(kerv::Engine& e) {
   if (text[0] == ':') {
     labels_.emplace(label_name(text + 1), line_);
   } else if (text[0] == '.') {
-    dot_line(e, text);
+    dot_line(e, text, std::strlen(text));
   }
 }
 
-// A dot command taken apart by the engine's own parser on a copy of the line, put back as it
+// What the watcher needs of each keyword, worked out once.
+struct RowFacts {
+  std::string name;
+  const KeywordArguments* args = nullptr;
+  std::string letters;  // the positions, without the '|'
+  std::size_t needed = 0;
+  std::vector<std::string> names;  // of the positions
+  bool numbers_only = true;  // every position a number, none a field
+  bool aligns = false;       // chooses the alignment of the lines that follow
+};
+
+const std::vector<RowFacts>& row_facts() {
+  static const std::vector<RowFacts> rows = [] {
+    std::vector<RowFacts> v(kerv::kKeywordCount);
+    for (std::size_t i = 0; i < kerv::kKeywordCount; ++i) {
+      RowFacts& r = v[i];
+      r.name = kerv::kKeywords[i].name;
+      r.aligns = r.name == "RIGHT_TO" || r.name == "CENTER_ON" || r.name == "LEFT_FROM" ||
+                 r.name == "RIGHT_MARGIN";
+      r.args = arguments_of(static_cast<int>(i));
+      if (!r.args) continue;
+      const std::string_view sig = r.args->args;
+      const std::size_t bar = sig.find('|');
+      r.needed = bar == std::string_view::npos ? sig.size() : bar;
+      for (char c : sig)
+        if (c != '|') r.letters += c;
+      for (char c : r.letters) r.numbers_only = r.numbers_only && c == 'n';
+      for (std::string_view rest = r.args->names; !rest.empty();) {
+        const std::size_t comma = rest.find(", ");
+        r.names.emplace_back(rest.substr(0, comma));
+        rest = comma == std::string_view::npos ? std::string_view() : rest.substr(comma + 2);
+      }
+    }
+    return v;
+  }();
+  return rows;
+}
+
+// A dot command taken apart by the engine's own parser on the line, which is put back as it
 // was for the interpreter.
-void Watcher::dot_line(kerv::Engine& e, const std::string& line) {
+void Watcher::dot_line(kerv::Engine& e, const char* text, std::size_t length) {
   kerv::Text<256>& buffer = e.ReadLineBuffer();
+  char line[256];
+  std::memcpy(line, text, length + 1);
+  struct Restore {
+    kerv::Text<256>& buffer;
+    const char* line;
+    std::size_t length;
+    ~Restore() { std::memcpy(buffer.d, line, length + 1); }
+  } restore{buffer, line, length};
   kerv::parse_dot_command(e);
   const kerv::FormState& f = e.forms;
   const int row = kerv::find_keyword_words(f.keyword_words, f.keyword_len);
-  const std::string written = line.substr(1, line.find('(') == std::string::npos
-                                                 ? std::string::npos
-                                                 : line.find('(') - 1);
   if (row < 0) {
+    const std::string_view all(line + 1, length - 1);
+    const std::string written(all.substr(0, all.find('(')));
     std::string m = "unknown dot command ." + written + ", printed as text";
     const std::string near = nearest_name(written, keyword_names());
     if (!near.empty()) m += " (did you mean ." + near + "?)";
     add(line_, Severity::warning, "unknown-command", m);
-    std::memcpy(buffer.d, line.c_str(), line.size() + 1);
     return;
   }
-  const std::string name = kerv::kKeywords[row].name;
-  if (name == "RIGHT_TO" || name == "CENTER_ON" || name == "LEFT_FROM" ||
-      name == "RIGHT_MARGIN")
-    align_line_ = line_;
-  const KeywordArguments* a = arguments_of(row);
-  if (a) {
-    std::string_view sig = a->args;
-    const std::size_t bar = sig.find('|');
-    const std::size_t needed = bar == std::string_view::npos ? sig.size() : bar;
-    std::string letters(sig);
-    letters.erase(std::remove(letters.begin(), letters.end(), '|'), letters.end());
-    const std::size_t given = static_cast<std::size_t>(f.arg_count);
-    // A string argument is a reference into the line; the others share the empty text.
-    const auto is_text = [&](std::size_t k) {
-      return f.sp[k] >= buffer.d && f.sp[k] < buffer.d + sizeof buffer.d;
-    };
-    std::vector<std::string> names;
-    for (std::string_view rest = a->names; !rest.empty();) {
-      const std::size_t comma = rest.find(", ");
-      names.emplace_back(rest.substr(0, comma));
-      rest = comma == std::string_view::npos ? std::string_view() : rest.substr(comma + 2);
+  const RowFacts& r = row_facts()[static_cast<std::size_t>(row)];
+  if (r.aligns) align_line_ = line_;
+  if (!r.args) return;
+  const std::size_t given = static_cast<std::size_t>(f.arg_count);
+  // The usual line: numbers where numbers are read, as many as are read.
+  if (r.numbers_only && !f.strings && given == r.letters.size()) return;
+  const std::string& name = r.name;
+  const std::string& letters = r.letters;
+  // A string argument is a reference into the line; the others share the empty text.
+  const auto is_text = [&](std::size_t k) {
+    return f.sp[k] >= buffer.d && f.sp[k] < buffer.d + sizeof buffer.d;
+  };
+  const auto arg_name = [&](std::size_t k) {
+    return ordinal(k + 1) + " argument" + (k < r.names.size() ? " (" + r.names[k] + ")" : "");
+  };
+  // FILLCHAR with an empty text turns the leader off: the rest is not needed.
+  const bool off = name == "FILLCHAR" && given >= 1 && is_text(0) && f.sp[0][0] == 0;
+  if (given < r.needed && !off) {
+    std::string m = "." + name + " takes " + count_of(r.needed, "argument") + " (" +
+                    std::string(r.args->names) + "), " + std::to_string(given) +
+                    " given: the engine takes";
+    bool numbers = false, texts = false;
+    for (std::size_t k = given; k < r.needed; ++k)
+      (letters[k] == 'n' || letters[k] == 'f' ? numbers : texts) = true;
+    m += numbers && texts ? " 0 and the empty text" : numbers ? " 0" : " the empty text";
+    m += " for the rest";
+    add(line_, Severity::warning, "missing-argument", m);
+  } else if (given > letters.size()) {
+    add(line_, Severity::warning, "extra-argument",
+        "." + name + " takes " + count_of(letters.size(), "argument") +
+            (letters.empty() ? "" : " (" + std::string(r.args->names) + ")") + ", " +
+            std::to_string(given) + " given: the rest are ignored");
+  }
+  for (std::size_t k = 0; k < std::min(given, letters.size()); ++k) {
+    const bool number = letters[k] == 'n' || letters[k] == 'f';
+    if (number && is_text(k))
+      add(line_, Severity::warning, "not-a-number",
+          "the " + arg_name(k) + " of ." + name +
+              " is a text where a number is read: the engine takes 0");
+    else if (!number && !is_text(k))
+      add(line_, Severity::warning, "not-a-text",
+          "the " + arg_name(k) + " of ." + name +
+              " is a number where a text in double quotes is read: the engine takes the "
+              "empty text");
+  }
+  for (std::size_t k = 0; k < letters.size(); ++k) {
+    if (letters[k] == 'f' && k < given && !is_text(k)) {
+      const int n = f.np[k];
+      uses.used.insert(n);
+      if (!strings_shown_.empty() && n > field_last)
+        add(line_, Severity::warning, "field-beyond-strings",
+            "field " + std::to_string(n) + " is beyond the " +
+                count_of(static_cast<std::size_t>(field_last + 1), "value") + " of " +
+                strings_shown_ + ": it is the empty text");
     }
-    const auto arg_name = [&](std::size_t k) {
-      return ordinal(k + 1) + " argument" + (k < names.size() ? " (" + names[k] + ")" : "");
-    };
-    // FILLCHAR with an empty text turns the leader off: the rest is not needed.
-    const bool off = name == "FILLCHAR" && given >= 1 && is_text(0) && f.sp[0][0] == 0;
-    if (given < needed && !off) {
-      std::string m = "." + name + " takes " + count_of(needed, "argument") + " (" +
-                      std::string(a->names) + "), " + std::to_string(given) +
-                      " given: the engine takes";
-      bool numbers = false, texts = false;
-      for (std::size_t k = given; k < needed; ++k)
-        (letters[k] == 'n' || letters[k] == 'f' ? numbers : texts) = true;
-      m += numbers && texts ? " 0 and the empty text" : numbers ? " 0" : " the empty text";
-      m += " for the rest";
-      add(line_, Severity::warning, "missing-argument", m);
-    } else if (given > letters.size()) {
-      add(line_, Severity::warning, "extra-argument",
-          "." + name + " takes " + count_of(letters.size(), "argument") +
-              (letters.empty() ? "" : " (" + std::string(a->names) + ")") + ", " +
-              std::to_string(given) + " given: the rest are ignored");
-    }
-    for (std::size_t k = 0; k < std::min(given, letters.size()); ++k) {
-      const bool number = letters[k] == 'n' || letters[k] == 'f';
-      if (number && is_text(k))
-        add(line_, Severity::warning, "not-a-number",
-            "the " + arg_name(k) + " of ." + name +
-                " is a text where a number is read: the engine takes 0");
-      else if (!number && !is_text(k))
-        add(line_, Severity::warning, "not-a-text",
-            "the " + arg_name(k) + " of ." + name +
-                " is a number where a text in double quotes is read: the engine takes the "
-                "empty text");
-    }
-    for (std::size_t k = 0; k < letters.size(); ++k) {
-      if (letters[k] == 'f' && k < given && !is_text(k)) {
-        const int n = f.np[k];
-        uses.used.insert(n);
-        if (field_last >= -1 && !strings_shown_.empty() && n > field_last)
-          add(line_, Severity::warning, "field-beyond-strings",
-              "field " + std::to_string(n) + " is beyond the " +
-                  count_of(static_cast<std::size_t>(field_last + 1), "value") + " of " +
-                  strings_shown_ + ": it is the empty text");
-      }
-      if (letters[k] == 'l') {
-        const std::string label = k < given && is_text(k) ? std::string(f.sp[k]) : "";
-        jumps_.push_back(Jump{line_, name, upper(label.substr(0, kLabelKeep)), label});
-      }
+    if (letters[k] == 'l') {
+      const std::string label = k < given && is_text(k) ? std::string(f.sp[k]) : "";
+      jumps_.push_back(Jump{line_, name, upper(label.substr(0, kLabelKeep)), label});
     }
   }
-  std::memcpy(buffer.d, line.c_str(), line.size() + 1);
 }
 
 void Watcher::message(kerv::Engine& e, const char* text) {
@@ -268,6 +317,15 @@ void Watcher::message(kerv::Engine& e, const char* text) {
     findings.push_back(std::move(f));
     return;
   }
+  if (!background_shown_.empty() && !form_started && e.forms.file_name != engine_name_) {
+    Finding f;
+    f.file = background_shown_;
+    f.severity = Severity::error;
+    f.code = "background";
+    f.message = "the background shows: " + std::string(m);
+    findings.push_back(std::move(f));
+    return;
+  }
   const int line = form_started ? line_ : 1;
   if (starts("Bad Shade Value"))
     add(line, Severity::warning, "shade-value", std::string(m));
@@ -281,18 +339,29 @@ void Watcher::message(kerv::Engine& e, const char* text) {
     add(0, Severity::error, "buffer-overrun", std::string(m));
   else
     add(line, Severity::error, "engine-message", std::string(m));
-  (void)e;
 }
 
-void Watcher::negative_move(kerv::Engine& e, std::int16_t h) {
-  const int line = align_line_ ? align_line_ : line_;
+void Watcher::negative_move(kerv::Engine& e, std::int16_t h, bool aligned) {
+  if (!in_form(e)) return;
+  // An alignment is told at the command that chose it; a move within a line where it stands.
+  const bool after_alignment = aligned || e.line.align_mode != kerv::kAlignLeft;
+  const int line = after_alignment && align_line_ ? align_line_ : line_;
   if (!negative_lines_.insert(line).second) return;
-  const char* what = e.line.align_mode == kerv::kAlignRight    ? "right-aligned"
-                     : e.line.align_mode == kerv::kAlignCentre ? "centred"
-                                                               : "left-aligned";
-  add(line, Severity::warning, "negative-move",
-      std::string("a line ") + what + " here would start at " + std::to_string(h) +
-          ", left of the logical page's edge: the printer is sent a negative move");
+  std::string m;
+  if (aligned) {
+    const char* what = e.line.align_mode == kerv::kAlignRight    ? "right-aligned"
+                       : e.line.align_mode == kerv::kAlignCentre ? "centred"
+                                                                 : "left-aligned";
+    m = std::string("a line ") + what + " here would start at " + std::to_string(h) +
+        ", left of the logical page's edge (a line wider than its margin)";
+  } else if (after_alignment) {
+    m = "a rule or box drawn on a line aligned here is placed from the line's start, not "
+        "where the aligned text lands: it moves to " + std::to_string(h);
+    if (line != line_) m += " (the drawing on line " + std::to_string(line_) + ")";
+  } else {
+    m = "a move to " + std::to_string(h) + ", left of the logical page's edge";
+  }
+  add(line, Severity::warning, "negative-move", m + ": the printer is sent a negative move");
 }
 
 void Watcher::finish() {
@@ -324,7 +393,6 @@ void Watcher::finish() {
   for (const auto& [name, line] : first)
     if (!reached.count(name))
       add(line, Severity::note, "unused-label", "label " + name + " is reached by no jump");
-  (void)addendum_;
 }
 
 // A directory of our own for one run, removed with what the run left in it.
@@ -366,9 +434,16 @@ std::string read_file(const std::string& path) {
   std::string out;
   const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) return out;
-  char buf[65536];
-  ssize_t n;
-  while ((n = ::read(fd, buf, sizeof buf)) > 0) out.append(buf, static_cast<std::size_t>(n));
+  struct stat st;
+  if (::fstat(fd, &st) == 0 && st.st_size > 0) out.resize(static_cast<std::size_t>(st.st_size));
+  std::size_t have = 0;
+  for (;;) {
+    if (have == out.size()) out.resize(have + 65536);
+    const ssize_t n = ::read(fd, out.data() + have, out.size() - have);
+    if (n <= 0) break;
+    have += static_cast<std::size_t>(n);
+  }
+  out.resize(have);
   ::close(fd);
   return out;
 }
@@ -389,18 +464,32 @@ struct BuildRun {
   bool ran = false;
 };
 
+// The drive the engine reads the form from, where it stands: it is read, never copied.
+constexpr char kFormDrive = 'Q';
+
 BuildRun run_build(const std::string& path, const std::string& bytes, const FormOptions& o,
                    const CheckBuild& build) {
   BuildRun result;
   RunDir dir;
-  const std::string form = engine_name(path);
+  std::filesystem::path where = std::filesystem::path(path).parent_path();
+  if (where.empty()) where = ".";
+  const DriveAs form_drive(kFormDrive, std::filesystem::absolute(where).string());
+  // Its name as given (the engine finds it whatever the case), in upper case as KERV takes it.
+  std::string form = std::filesystem::path(path).filename().string();
+  if (form.find('.') == std::string::npos) form += '.';
+  form = std::string(1, kFormDrive) + ":" + upper(form);
   std::string strings = "NUL";
   if (!o.strings_path.empty()) {
     strings = engine_name(o.strings_path);
-    if (strings == form) strings = "S" + strings;
   }
-  if (!dir.ok() || !dir.write(form, bytes) ||
-      (strings != "NUL" && !dir.write(strings, o.strings_bytes))) {
+  std::string background = "0";  // names no form: an empty background page
+  if (!o.background_path.empty()) {
+    background = engine_name(o.background_path);
+    if (background == strings) background = "B" + background;
+  }
+  if (!dir.ok() ||
+      (strings != "NUL" && !dir.write(strings, o.strings_bytes)) ||
+      (background != "0" && !dir.write(background, o.background_bytes))) {
     Finding f;
     f.file = path;
     f.severity = Severity::error;
@@ -409,13 +498,13 @@ BuildRun run_build(const std::string& path, const std::string& bytes, const Form
     result.findings.push_back(f);
     return result;
   }
-  Watcher watch(path, bytes, o.strings_path);
+  Watcher watch(path, form, bytes, o.strings_path, o.background_path);
   orba::HeadlessSettings hs;
   hs.mirror_to_stderr = false;
   auto console = orba::open_headless_console(hs);
   const int here = ::open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (here >= 0 && ::chdir(dir.path().c_str()) == 0) {
-    kerv::run_kerv(build.profile, {"kerv", strings, form, "0", "OUT.PRN"}, *console, false,
+    kerv::run_kerv(build.profile, {"kerv", strings, form, background, "OUT.PRN"}, *console, false,
                    &watch);
     result.ran = true;
     if (::fchdir(here) != 0) std::abort();  // nowhere to go back to: nothing more is sound

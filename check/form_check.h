@@ -21,6 +21,8 @@ struct FormOptions {
   std::vector<CheckBuild> builds;  // those the form is checked for
   std::string strings_path;        // --strings: the strings file, as given; empty for none
   std::string strings_bytes;       // its bytes, read by the caller
+  std::string background_path;     // --background: the form run before each form; empty for none
+  std::string background_bytes;
 };
 
 // The field numbers the forms checked so far read, and how many values the strings file gave

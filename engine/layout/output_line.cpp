@@ -157,7 +157,7 @@ void store_alignment(Engine& e) {
       break;
   }
   if (h < 0 && e.diag) [[unlikely]]
-    e.diag->negative_move(e, h);
+    e.diag->negative_move(e, h, true);
   // Lines mostly start at the same place: AlignBuffer still holds the code for it.
   std::size_t align_len;
   if (l.align_ready && l.align_target == h_abs_target(e, h)) {

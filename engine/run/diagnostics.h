@@ -16,8 +16,9 @@ class Diagnostics {
   virtual void line_read(Engine& e) = 0;
   // Every text shown on the message row: warnings and the message of a fatal end.
   virtual void message(Engine& e, const char* text) = 0;
-  // A line about to be stored behind a move to a position left of the logical page's edge.
-  virtual void negative_move(Engine& e, std::int16_t h) = 0;
+  // A move to a position left of the logical page's edge: the alignment of a line about to
+  // be stored (aligned), or an absolute move within a line.
+  virtual void negative_move(Engine& e, std::int16_t h, bool aligned) = 0;
 };
 
 }  // namespace kerv
