@@ -95,6 +95,7 @@ class Watcher : public kerv::Diagnostics {
   void line_read(kerv::Engine& e) override;
   void message(kerv::Engine& e, const char* text) override;
   void negative_move(kerv::Engine& e, std::int16_t h, bool aligned) override;
+  void text_cut(kerv::Engine& e, std::size_t kept, std::size_t whole) override;
   // The label findings, once the form has run.
   void finish();
 
@@ -130,6 +131,8 @@ class Watcher : public kerv::Diagnostics {
   int line_ = 0;           // the line being run
   int align_line_ = 0;     // the last line that chose an alignment
   std::set<int> negative_lines_;
+  std::string text_line_;  // the last text line, as it was read
+  int cut_line_ = 0;
   std::vector<Jump> jumps_;
   std::multimap<std::string, int> labels_;  // name, line
 };
@@ -171,6 +174,7 @@ void Watcher::line_read(kerv::Engine& e) {
   uses.values = field_last + 1;
   line_ = line_number(e);
   const char* text = e.ReadLineBuffer().d;
+  if (text[0] != ':' && text[0] != '.' && text[0] != ';') text_line_ = text;
   if (text[0] == ':') {
     labels_.emplace(label_name(text + 1), line_);
   } else if (text[0] == '.') {
@@ -362,6 +366,21 @@ void Watcher::negative_move(kerv::Engine& e, std::int16_t h, bool aligned) {
     m = "a move to " + std::to_string(h) + ", left of the logical page's edge";
   }
   add(line, Severity::warning, "negative-move", m + ": the printer is sent a negative move");
+}
+
+void Watcher::text_cut(kerv::Engine& e, std::size_t kept, std::size_t whole) {
+  if (!in_form(e) || cut_line_ == line_) return;
+  cut_line_ = line_;
+  std::string m = "text runs past the right margin (" + std::to_string(e.line.right_margin) +
+                  ") and is cut there";
+  // The line's own text, when that is what was cut (a field's value is not on the line).
+  if (text_line_.size() == whole && whole > kept)
+    m += ": \"" + text_line_.substr(kept, 40) + (whole - kept > 40 ? "..." : "") +
+         "\" is not printed";
+  else
+    m += ": " + std::to_string(whole - kept) + " of its " + std::to_string(whole) +
+         " characters are not printed";
+  add(line_, Severity::warning, "text-cut", m);
 }
 
 void Watcher::finish() {
@@ -597,10 +616,18 @@ void check_strings_file(const std::string& path, const std::string& bytes, Findi
   check_line_ends(path, bytes, 0, out);
   // The values as the engine read them, known once a form has run.
   if (!uses || uses->values < 0) return;
-  for (int n = 0; n < uses->values; ++n)
-    if (!uses->used.count(n))
-      out.add(path, n + 1, Severity::note, "unused-field",
-              "field " + std::to_string(n) + " is read by no form checked");
+  // A run of such fields is told once, at its first.
+  for (int n = 0; n < uses->values; ++n) {
+    if (uses->used.count(n)) continue;
+    int last = n;
+    while (last + 1 < uses->values && !uses->used.count(last + 1)) ++last;
+    out.add(path, n + 1, Severity::note, "unused-field",
+            n == last ? "field " + std::to_string(n) + " is read by no form checked"
+                      : "fields " + std::to_string(n) + " to " + std::to_string(last) +
+                            " (lines " + std::to_string(n + 1) + " to " +
+                            std::to_string(last + 1) + ") are read by no form checked");
+    n = last;
+  }
 }
 
 }  // namespace orba_check

@@ -1,6 +1,7 @@
 // What a run tells a checker that watches it. A normal run has none (Engine::diag is null),
 // and then no line takes a step more.
 #pragma once
+#include <cstddef>
 #include <cstdint>
 
 namespace kerv {
@@ -19,6 +20,8 @@ class Diagnostics {
   // A move to a position left of the logical page's edge: the alignment of a line about to
   // be stored (aligned), or an absolute move within a line.
   virtual void negative_move(Engine& e, std::int16_t h, bool aligned) = 0;
+  // A text cut at the right margin: the first kept of its whole bytes are printed.
+  virtual void text_cut(Engine& e, std::size_t kept, std::size_t whole) = 0;
 };
 
 }  // namespace kerv
