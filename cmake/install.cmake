@@ -29,3 +29,7 @@ install(FILES ${PROJECT_SOURCE_DIR}/docs/forms.md DESTINATION ${CMAKE_INSTALL_DO
 
 install(TARGETS orba-install RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 install(FILES ${PROJECT_SOURCE_DIR}/docs/orba-install.1 DESTINATION ${ORBA_MAN1_DIR})
+
+# The checker: forms, addenda, strings files and INSTALL.CTL, before they print or install.
+install(TARGETS orba-check RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+install(FILES ${PROJECT_SOURCE_DIR}/docs/orba-check.1 DESTINATION ${ORBA_MAN1_DIR})
