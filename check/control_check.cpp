@@ -221,8 +221,9 @@ void check_control_file(const std::string& path, const std::string& bytes, const
           break;
         case Arg::source_file:
         case Arg::dest_file: {
+          // COPY and CLONE hold their two paths to these limits.
           const std::size_t limit = k == 0 ? install::kMaxPathA : install::kMaxPathB;
-          if (!v.empty() && v.size() + 2 > limit)
+          if ((name == "COPY" || name == "CLONE") && v.size() + 2 > limit)
             add(line, Severity::warning, "path-too-long",
                 name + "'s " + (k == 0 ? "first" : "second") + " path is longer than the " +
                     std::to_string(limit) + " characters (with its drive) the file operations take: it is refused");

@@ -236,6 +236,7 @@ std::vector<ControlCase> control_cases() {
       {"an IFRESPONSE for the response before any ASK", "IFRESPONSE \"Nn\" \"E\"\n:E\n", {}},
       {"a destination path beyond its limit", "COPY \"\\A\" \"\\" + std::string(90, 'B') + "\"\n",
        {"1:path-too-long"}},
+      {"REN holds its paths to no such limit", "REN \"\\A\" \"\\" + std::string(90, 'B') + "\"\n", {}},
       {"a tree beyond its limit", "COPY_CHILD \"\\" + std::string(80, 'T') + "\"\n",
        {"1:path-too-long"}},
       {"text after a Ctrl-Z", "EXIT\n\x1aJUNK\n", {"2:text-after-ctrl-z"}},
