@@ -93,6 +93,7 @@ class Watcher : public kerv::Diagnostics {
         background_shown_(std::move(background_shown)) {}
 
   void line_read(kerv::Engine& e) override;
+  void command(kerv::Engine& e, int row) override;
   void message(kerv::Engine& e, const char* text) override;
   void negative_move(kerv::Engine& e, std::int16_t h, bool aligned) override;
   void text_cut(kerv::Engine& e, std::size_t kept, std::size_t whole) override;
@@ -116,6 +117,7 @@ class Watcher : public kerv::Diagnostics {
   }
   int line_number(kerv::Engine& e);
   void dot_line(kerv::Engine& e, const char* line, std::size_t length);
+  void check_command(kerv::Engine& e, int row);
 
   bool in_form(const kerv::Engine& e) const { return e.forms.file_name == engine_name_; }
 
@@ -177,9 +179,20 @@ void Watcher::line_read(kerv::Engine& e) {
   if (text[0] != ':' && text[0] != '.' && text[0] != ';') text_line_ = text;
   if (text[0] == ':') {
     labels_.emplace(label_name(text + 1), line_);
-  } else if (text[0] == '.') {
+  } else if (text[0] == '.' && e.forms.label_search) {
+    // Passed over in this run, taken apart here all the same: it runs when the jump does not.
     dot_line(e, text, std::strlen(text));
   }
+}
+
+void Watcher::command(kerv::Engine& e, int row) {
+  if (!in_form(e)) return;
+  form_started = true;
+  field_last = e.strings.field_last;
+  uses.values = field_last + 1;
+  // An addendum's records all come through line_read, which counted this one.
+  if (e.forms.form_kind == 0) line_ = line_number(e);
+  check_command(e, row);
 }
 
 // What the watcher needs of each keyword, worked out once.
@@ -226,18 +239,19 @@ void Watcher::dot_line(kerv::Engine& e, const char* text, std::size_t length) {
   kerv::Text<256>& buffer = e.ReadLineBuffer();
   char line[256];
   std::memcpy(line, text, length + 1);
-  struct Restore {
-    kerv::Text<256>& buffer;
-    const char* line;
-    std::size_t length;
-    ~Restore() { std::memcpy(buffer.d, line, length + 1); }
-  } restore{buffer, line, length};
   kerv::parse_dot_command(e);
   const kerv::FormState& f = e.forms;
-  const int row = kerv::find_keyword_words(f.keyword_words, f.keyword_len);
+  check_command(e, kerv::find_keyword_words(f.keyword_words, f.keyword_len));
+  std::memcpy(buffer.d, line, length + 1);
+}
+
+// A dot command as the parser left it: its keyword's row (-1: printed as text), np, sp.
+void Watcher::check_command(kerv::Engine& e, int row) {
+  kerv::Text<256>& buffer = e.ReadLineBuffer();
+  const kerv::FormState& f = e.forms;
   if (row < 0) {
-    const std::string_view all(line + 1, length - 1);
-    const std::string written(all.substr(0, all.find('(')));
+    // The keyword as it is printed: cut at its '(' and then in upper case.
+    const std::string written(f.keyword, f.keyword_len);
     std::string m = "unknown dot command ." + written + ", printed as text";
     const std::string near = nearest_name(written, keyword_names());
     if (!near.empty()) m += " (did you mean ." + near + "?)";

@@ -259,6 +259,8 @@ namespace {
   }
   f.last_row = static_cast<std::int16_t>(row);
   f.file.take_line(static_cast<std::size_t>(length));
+  if (e.diag) [[unlikely]]
+    e.diag->command(e, row);
   if (f.execute_commands) kKeywords[row].op(e);
   return true;
 }
@@ -292,7 +294,7 @@ void interpret_form(Engine& e) {
   const std::int16_t first_page = e.pages.page_count;
   for (;;) {
     if (key_waiting(e.console)) check_stop_key(e);
-    if (f.form_kind == 0 && !f.label_search && !e.diag && run_plain_command(e)) continue;
+    if (f.form_kind == 0 && !f.label_search && run_plain_command(e)) continue;
     int first = read_next_line(e);
     if (first == kEndOfData) break;
     if (e.diag) [[unlikely]]
@@ -302,6 +304,8 @@ void interpret_form(Engine& e) {
       if (f.label_search) continue;
       parse_line(e);
       int k = find_keyword_words(f.keyword_words, f.keyword_len);
+      if (e.diag) [[unlikely]]
+        e.diag->command(e, k);
       if (k >= 0) {
         if (f.execute_commands) kKeywords[k].op(e);
       } else {

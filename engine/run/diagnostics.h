@@ -11,10 +11,13 @@ struct Engine;
 class Diagnostics {
  public:
   virtual ~Diagnostics() = default;
-  // Every line the interpreter reads, as it stands in ReadLineBuffer before it is taken apart
-  // (also the lines passed over in search of a label). With a checker the interpreter reads
-  // every line this way.
+  // Every line the interpreter reads into ReadLineBuffer, before it is taken apart (also the
+  // lines passed over in search of a label); a command taken straight from the read-ahead is
+  // not among them.
   virtual void line_read(Engine& e) = 0;
+  // Every dot command taken apart outside a label search, before it runs: its keyword's row,
+  // or -1 for a line printed as text. np, sp and the argument count hold its arguments.
+  virtual void command(Engine& e, int row) = 0;
   // Every text shown on the message row: warnings and the message of a fatal end.
   virtual void message(Engine& e, const char* text) = 0;
   // A move to a position left of the logical page's edge: the alignment of a line about to
