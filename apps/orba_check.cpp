@@ -64,6 +64,7 @@ bool read_whole(const std::string& path, std::string& out) {
   struct stat st;
   if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
     ::close(fd);
+    errno = S_ISDIR(st.st_mode) ? EISDIR : EINVAL;  // a device or a FIFO is not read
     return false;
   }
   out.assign(static_cast<std::size_t>(st.st_size), '\0');
@@ -142,6 +143,12 @@ int main(int argc, char** argv) {
     findings.add(path, 0, Severity::error, "unreadable", what);
     findings.unreadable = true;
   };
+  for (const auto& [letter, dirs] : drives)
+    for (const std::string& d : dirs) {
+      struct stat st;
+      if (::stat(d.c_str(), &st) != 0 || !S_ISDIR(st.st_mode))
+        unreadable(d, std::string("--drive ") + letter + "= names no directory");
+    }
   bool strings_ok = false;
   if (!options.strings_path.empty()) {
     strings_ok = read_whole(options.strings_path, options.strings_bytes);

@@ -183,7 +183,8 @@ TEST(CheckForms, ExitStatusTellsTheWorstFinding) {
     int status;
   } cases[] = {{{"CLEAN.KVF"}, 0},       {{"NOTE.KVF"}, 0},
                {{"CLEAN.KVF", "BAD.KVF"}, 2}, {{"CLEAN.KVF", "MISSING.KVF"}, 3},
-               {{"--strings", "NONE.STR", "CLEAN.KVF"}, 3}, {{"--help"}, 0},
+               {{"--strings", "NONE.STR", "CLEAN.KVF"}, 3}, {{"."}, 3},
+               {{"--drive", "A=NODIR", "CLEAN.KVF"}, 3}, {{"--help"}, 0},
                {{"--version"}, 0},         {{"-p", "xyz", "CLEAN.KVF"}, 2}};
   for (const auto& c : cases) {
     const RunResult r = check(dir, c.args);
