@@ -153,7 +153,7 @@ TEST(CheckForms, EachFixtureGivesItsFindings) {
 
 TEST(CheckForms, MessagesInTheFormCompilersUseAndTheCounts) {
   TempDir dir;
-  dir.write("FORM.KVF", kvf(".BOLD_ONN\n.GOTO(\"TOP\")\n:ALONE\n"));
+  dir.write("FORM.KVF", kvf(".BOLD_ONN\n.GOTO(\"TOP\")\n:ALONE\n.zebra(1)\n"));
   const RunResult r = check(dir, {"FORM.KVF"});
   EXPECT_EQ(r.out,
             "FORM.KVF:1: warning: unknown dot command .BOLD_ONN, printed as text (did you mean "
@@ -161,7 +161,8 @@ TEST(CheckForms, MessagesInTheFormCompilersUseAndTheCounts) {
             "FORM.KVF:2: warning: label TOP is not in the form (jumps go forward only): when it "
             "jumps, every later line is skipped and the run shows \"Missing label \":TOP\".\"\n"
             "FORM.KVF:3: note: label ALONE is reached by no jump\n"
-            "0 errors, 2 warnings, 1 note\n");
+            "FORM.KVF:4: warning: unknown dot command .ZEBRA, printed as text\n"
+            "0 errors, 3 warnings, 1 note\n");
   EXPECT_EQ(r.exit_code, 1);
   const RunResult j = check(dir, {"--json", "FORM.KVF"});
   EXPECT_NE(j.out.find("{\"file\": \"FORM.KVF\", \"line\": 2, \"severity\": \"warning\", "
