@@ -16,6 +16,7 @@
 #include "check/nearest.h"
 #include "check/sheet.h"
 #include "engine/engine.h"
+#include "engine/forms/form_files.h"
 #include "engine/forms/interpreter.h"
 #include "engine/run/startup.h"
 #include "platform/console.h"
@@ -587,7 +588,7 @@ void check_form(const std::string& path, const std::string& bytes, const FormOpt
   if (!shown.empty() && shown.back() != 'A') {
     std::size_t from = 0;
     if (shown.find(".KVF") != std::string::npos) {
-      const std::size_t marker = bytes.find(kCtrlZ);
+      const std::size_t marker = bytes.find(static_cast<char>(kerv::kvf_marker()));
       from = marker == std::string::npos ? bytes.size() : std::min(bytes.size(), marker + 4);
     }
     check_line_ends(path, bytes, from, out);
