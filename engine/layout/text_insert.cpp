@@ -110,7 +110,8 @@ Cut cut_to_margin(Engine& e, TextRef text, std::size_t n) {
     }
     text.d[--n] = 0;
   }
-  if (whole > 0 && e.diag) e.diag->text_cut(e, 0, whole);
+  if (whole > 0 && e.diag) [[unlikely]]
+    e.diag->text_cut(e, 0, whole);
   return {-1, 0};
 }
 

@@ -1,5 +1,5 @@
-// What a run tells a checker that watches it. A normal run has none (Engine::diag is null),
-// and then no line takes a step more.
+// What a run tells a checker that watches it. A normal run has none (Engine::diag is null):
+// each hook is then one test of that pointer, on a path that is already taken.
 #pragma once
 #include <cstddef>
 #include <cstdint>
