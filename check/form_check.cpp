@@ -1,10 +1,13 @@
 #include "check/form_check.h"
 
 #include <fcntl.h>
+#include <sys/wait.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -555,14 +558,169 @@ BuildRun run_build(const std::string& path, const std::string& bytes, const Form
   return result;
 }
 
+// A build's findings as bytes, for the process that ran it to hand them over: each text with
+// its length before it, each number followed by ';'.
+void pack_text(std::string& out, const std::string& s) {
+  out += std::to_string(s.size()) + ":" + s;
+}
+void pack_number(std::string& out, long n) { out += std::to_string(n) + ";"; }
+
+std::string pack(const BuildRun& r) {
+  std::string out;
+  pack_number(out, static_cast<long>(r.findings.size()));
+  for (const Finding& f : r.findings) {
+    pack_text(out, f.file);
+    pack_number(out, f.line);
+    pack_number(out, f.page);
+    pack_number(out, static_cast<long>(f.severity));
+    pack_text(out, f.code);
+    pack_text(out, f.message);
+  }
+  pack_number(out, static_cast<long>(r.uses.used.size()));
+  for (int n : r.uses.used) pack_number(out, n);
+  pack_number(out, r.uses.values);
+  return out;
+}
+
+class Unpacker {
+ public:
+  explicit Unpacker(std::string_view in) : in_(in) {}
+  bool ok() const { return ok_; }
+  long number(char end = ';') {
+    const std::size_t at = in_.find(end);
+    if (at == std::string_view::npos || at == 0 || at > 20) return fail();
+    long n = 0;
+    bool negative = in_[0] == '-';
+    for (std::size_t i = negative ? 1 : 0; i < at; ++i) {
+      if (in_[i] < '0' || in_[i] > '9') return fail();
+      n = n * 10 + (in_[i] - '0');
+    }
+    in_.remove_prefix(at + 1);
+    return negative ? -n : n;
+  }
+  std::string text() {
+    const long n = number(':');
+    if (!ok_ || n < 0 || static_cast<std::size_t>(n) > in_.size()) return fail(), std::string();
+    std::string s(in_.substr(0, static_cast<std::size_t>(n)));
+    in_.remove_prefix(static_cast<std::size_t>(n));
+    return s;
+  }
+
+ private:
+  long fail() {
+    ok_ = false;
+    in_ = {};
+    return 0;
+  }
+  std::string_view in_;
+  bool ok_ = true;
+};
+
+bool unpack(std::string_view in, BuildRun& r) {
+  Unpacker u(in);
+  const long count = u.number();
+  for (long i = 0; u.ok() && i < count; ++i) {
+    Finding f;
+    f.file = u.text();
+    f.line = static_cast<int>(u.number());
+    f.page = static_cast<int>(u.number());
+    const long severity = u.number();
+    f.severity = severity == 0 ? Severity::note : severity == 1 ? Severity::warning : Severity::error;
+    f.code = u.text();
+    f.message = u.text();
+    r.findings.push_back(std::move(f));
+  }
+  const long used = u.number();
+  for (long i = 0; u.ok() && i < used; ++i) r.uses.used.insert(static_cast<int>(u.number()));
+  r.uses.values = static_cast<int>(u.number());
+  return u.ok();
+}
+
+BuildRun failed_run(const std::string& path, const CheckBuild& b, const std::string& why) {
+  BuildRun r;
+  Finding f;
+  f.file = path;
+  f.severity = Severity::error;
+  f.code = "check-failed";
+  f.message = std::string("the check for the ") + b.name + " build " + why;
+  r.findings.push_back(std::move(f));
+  return r;
+}
+
+// The builds' runs, each in a process of its own when there are several, side by side. A run
+// that ends abnormally is told as a finding of its build; the others stand.
+std::vector<BuildRun> run_builds(const std::string& path, const std::string& bytes,
+                                 const FormOptions& o) {
+  std::vector<BuildRun> runs(o.builds.size());
+  if (o.builds.size() == 1) {
+    runs[0] = run_build(path, bytes, o, o.builds[0]);
+    return runs;
+  }
+  struct Child {
+    pid_t pid = -1;
+    int fd = -1;
+  };
+  std::vector<Child> children(o.builds.size());
+  std::fflush(nullptr);
+  for (std::size_t i = 0; i < o.builds.size(); ++i) {
+    int p[2];
+    if (::pipe2(p, O_CLOEXEC) != 0) continue;
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+      ::close(p[0]);
+      const std::string packed = pack(run_build(path, bytes, o, o.builds[i]));
+      std::size_t done = 0;
+      while (done < packed.size()) {
+        const ssize_t n = ::write(p[1], packed.data() + done, packed.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) ::_exit(1);
+        done += static_cast<std::size_t>(n);
+      }
+      ::_exit(0);
+    }
+    ::close(p[1]);
+    if (pid < 0) {
+      ::close(p[0]);
+      continue;
+    }
+    children[i] = Child{pid, p[0]};
+  }
+  for (std::size_t i = 0; i < children.size(); ++i) {
+    const CheckBuild& b = o.builds[i];
+    if (children[i].pid < 0) {  // no process to be had: run it here
+      runs[i] = run_build(path, bytes, o, b);
+      continue;
+    }
+    std::string packed;
+    char buf[65536];
+    for (;;) {
+      const ssize_t n = ::read(children[i].fd, buf, sizeof buf);
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) break;
+      packed.append(buf, static_cast<std::size_t>(n));
+    }
+    ::close(children[i].fd);
+    int status = 0;
+    while (::waitpid(children[i].pid, &status, 0) < 0 && errno == EINTR) {
+    }
+    if (WIFSIGNALED(status))
+      runs[i] = failed_run(path, b, "ended with signal " + std::to_string(WTERMSIG(status)));
+    else if (!WIFEXITED(status) || WEXITSTATUS(status) != 0 || !unpack(packed, runs[i]))
+      runs[i] = failed_run(path, b, "ended before it was done");
+  }
+  return runs;
+}
+
 }  // namespace
 
 void check_form(const std::string& path, const std::string& bytes, const FormOptions& o,
                 Findings& out, FieldUses& uses) {
   // Each finding once, with the builds it holds for when not all.
   std::vector<std::pair<Finding, std::vector<std::string>>> merged;
-  for (const CheckBuild& b : o.builds) {
-    BuildRun r = run_build(path, bytes, o, b);
+  std::vector<BuildRun> runs = run_builds(path, bytes, o);
+  for (std::size_t i = 0; i < runs.size(); ++i) {
+    const CheckBuild& b = o.builds[i];
+    BuildRun& r = runs[i];
     uses.used.insert(r.uses.used.begin(), r.uses.used.end());
     if (r.uses.values >= 0) uses.values = r.uses.values;
     for (Finding& f : r.findings) {
