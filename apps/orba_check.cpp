@@ -16,6 +16,7 @@
 #include "check/control_check.h"
 #include "check/findings.h"
 #include "check/form_check.h"
+#include "check/read_file.h"
 #include "platform/version.h"
 
 namespace {
@@ -55,30 +56,6 @@ std::string upper_base(const std::string& path) {
 bool ends_with(const std::string& s, const char* tail) {
   const std::size_t n = std::strlen(tail);
   return s.size() >= n && s.compare(s.size() - n, n, tail) == 0;
-}
-
-// The whole file; false when it cannot be read (a directory, a FIFO or a device is not read).
-bool read_whole(const std::string& path, std::string& out) {
-  const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-  if (fd < 0) return false;
-  struct stat st;
-  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-    ::close(fd);
-    errno = S_ISDIR(st.st_mode) ? EISDIR : EINVAL;  // a device or a FIFO is not read
-    return false;
-  }
-  out.assign(static_cast<std::size_t>(st.st_size), '\0');
-  std::size_t have = 0;
-  ssize_t n;
-  for (;;) {
-    if (have == out.size()) out.resize(have + 65536);
-    n = ::read(fd, out.data() + have, out.size() - have);
-    if (n <= 0) break;
-    have += static_cast<std::size_t>(n);
-  }
-  out.resize(have);
-  ::close(fd);
-  return n == 0;
 }
 
 }  // namespace

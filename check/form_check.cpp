@@ -17,6 +17,7 @@
 #include "check/arguments.h"
 #include "check/drive_as.h"
 #include "check/nearest.h"
+#include "check/read_file.h"
 #include "check/sheet.h"
 #include "engine/engine.h"
 #include "engine/forms/form_files.h"
@@ -467,24 +468,6 @@ class RunDir {
   std::string path_;
 };
 
-std::string read_file(const std::string& path) {
-  std::string out;
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return out;
-  struct stat st;
-  if (::fstat(fd, &st) == 0 && st.st_size > 0) out.resize(static_cast<std::size_t>(st.st_size));
-  std::size_t have = 0;
-  for (;;) {
-    if (have == out.size()) out.resize(have + 65536);
-    const ssize_t n = ::read(fd, out.data() + have, out.size() - have);
-    if (n <= 0) break;
-    have += static_cast<std::size_t>(n);
-  }
-  out.resize(have);
-  ::close(fd);
-  return out;
-}
-
 // The name the engine is given for a file: its own name in upper case, as DOS keeps it; one
 // without a period ends in one, so that it is read as it is and not as a form's stem.
 std::string engine_name(const std::string& path) {
@@ -551,8 +534,8 @@ BuildRun run_build(const std::string& path, const std::string& bytes, const Form
   result.findings = std::move(watch.findings);
   result.uses = std::move(watch.uses);
   if (const orba_render::RenderBuild* rb = orba_render::find_build(build.name)) {
-    const std::string printed = read_file(dir.path() + "/OUT.PRN");
-    if (!printed.empty())
+    std::string printed;
+    if (read_whole(dir.path() + "/OUT.PRN", printed) && !printed.empty())
       check_sheets(orba_render::decode(printed, *rb).list, path, result.findings);
   }
   return result;
