@@ -292,6 +292,8 @@ TEST(CheckExamples, AreClean) {
       {ex + "/FRAME.KVF", ex + "/TERMSBG.KVF"},
       {"--drive", "A=" + ex + "/install/disk1", "--drive", "A=" + ex + "/install/disk2",
        ex + "/install/disk1/INSTALL.CTL"},
+      {ex + "/install/disk2/ORBA.PRG/FORMS/LETTER.TXT", ex + "/install/disk2/ORBA.PRG/FORMS/MEMO.TXT",
+       ex + "/install/disk2/ORBA.PRG/FORMS/@NEW/NOTICE.TXT"},
   };
   for (const auto& args : runs) {
     const RunResult r = check(dir, args);
