@@ -110,6 +110,8 @@ std::vector<FormCase> form_cases() {
        {"-p", "8ii"}},
       {"text in the unprintable border", "F.KVF", kvf(".VABS(3110)\nLow\n.CRLF\n"),
        {"0:unprintable"}, {"-p", "hp2"}},
+      {"text centred past the logical page's right edge", "F.KVF",
+       kvf(".CENTER_ON(2390)\nab\n.CRLF\n"), {"0:past-logical-page"}, {"-p", "hp2"}},
       {"a rule past the paper's right edge", "F.KVF", kvf(".ABS(500,2300)\n.HLINE(400,3)\n"),
        {"0:off-paper"}, {"-p", "cn2"}},
       {"a shade value the printer lacks", "F.KVF", kvf(".SHADE(10,10,30)\n"), {"1:shade-value"}},
