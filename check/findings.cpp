@@ -103,7 +103,7 @@ void Findings::print_json(std::FILE* out) const {
                        std::to_string(f.line);
     if (f.page > 0) line += ", \"page\": " + std::to_string(f.page);
     line += ", \"severity\": \"" + std::string(severity_name(f.severity)) + "\", \"code\": " +
-            json_string(f.code) + ", \"message\": " + json_string(text_of(f));
+            json_string(f.code) + ", \"message\": " + json_string(f.message);
     if (!f.builds.empty()) line += ", \"builds\": " + json_string(f.builds);
     std::fprintf(out, "%s}\n", line.c_str());
   }
