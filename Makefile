@@ -9,7 +9,7 @@ DEPS = build
 # Set by make demo: the build's own lines go to build/build.log, shown only when it fails.
 QUIET =
 
-.PHONY: all deps build build-asan demo test bench fuzz install clean
+.PHONY: all deps build build-asan demo test bench fuzz install package clean
 
 all: build
 
@@ -51,6 +51,11 @@ install: deps
 	@cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_INSTALL_PREFIX="$(PREFIX)" $(CMAKE_FLAGS) >/dev/null
 	@cmake --build build -j $(JOBS)
 	@DESTDIR="$(DESTDIR)" cmake --install build
+
+# make package: build/orba_VERSION_ARCH.deb of everything make install installs, under /usr.
+package: DEPS = build package
+package: build
+	@cd build && cpack -G DEB | grep -F 'generated'
 
 clean:
 	rm -rf build build-asan out

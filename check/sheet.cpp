@@ -25,11 +25,12 @@ void check_sheets(const orba_render::DisplayList& list, const std::string& file,
                   std::vector<Finding>& out) {
   // By finding: the first mark and how many more there are.
   std::map<std::string, Seen> seen;
-  const double logical_right_margin = orba_render::kPclPageModel.origin_x;
   int page_no = 0;
   for (const orba_render::Page& page : list.pages) {
     ++page_no;
     const orba_render::SheetSize sheet = orba_render::sheet_size(page.paper);
+    const orba_render::LogicalPage logical = orba_render::logical_page(page.paper);
+    const double logical_right = logical.left + logical.width;
     for (const orba_render::Mark& mark : page.marks) {
       double left, top, right, bottom;
       std::string what;
@@ -63,10 +64,9 @@ void check_sheets(const orba_render::DisplayList& list, const std::string& file,
         code = "unprintable";
         how = "reaches into the sheet's unprintable border (" + dots(kUnprintable) +
               " dots): it is cut on paper";
-      } else if (text && right > sheet.width - logical_right_margin) {
+      } else if (text && right > logical_right) {
         code = "past-logical-page";
-        how = "runs past the right edge of the logical page (" +
-              dots(sheet.width - logical_right_margin) + ")";
+        how = "runs past the right edge of the logical page (" + dots(logical_right) + ")";
       } else {
         continue;
       }

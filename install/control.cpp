@@ -11,6 +11,7 @@
 #include <string>
 
 #include "install/commands_table.h"
+#include "install/diskettes.h"
 #include "install/prompts.h"
 #include "install/screen.h"
 #include "install/volumes.h"
@@ -160,6 +161,7 @@ void load_control_file(Installer& in, const std::string& source) {
   while ((fd = orba::open_for_reading(name)) < 0) {
     show_cannot_read(in, name);
     wait_continue_or_quit(in, "\"Press C to continue or Q to quit\" (CANNOT read " + name + ")");
+    change_diskette(in);
     wait_for_diskette(in, in.options.source_drive);
   }
   std::string bytes;
@@ -235,6 +237,7 @@ int run_installer(const std::vector<std::string>& args, orba::Console& console,
     read_command_line(in->options, words);
     if (in->options.config_colour_mode < 0) in->options.config_colour_mode = in->screen.mono ? 0 : 1;
     draw_main_screen(*in);
+    insert_first_diskette(*in);
     wait_for_diskette(*in, in->options.source_drive);
     load_control_file(*in, in->options.source_path);
     run_control_file(*in);
@@ -271,8 +274,11 @@ int installer_main(int argc, char** argv, const ConsoleWrapper& wrap) {
   }
   Settings settings;
   if (const char* phone = std::getenv("ORBA_SUPPORT_PHONE")) settings.support_phone = phone;
+  std::vector<std::string> after_screen;
+  settings.after_screen = &after_screen;
   int status = run_installer(std::vector<std::string>(argv, argv + argc), *console, settings);
   console->restore();
+  for (const std::string& line : after_screen) std::fputs(line.c_str(), stderr);
   return status;
 }
 

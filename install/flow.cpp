@@ -3,6 +3,7 @@
 #include <string>
 
 #include "install/control.h"
+#include "install/diskettes.h"
 #include "install/prompts.h"
 #include "install/screen.h"
 #include "platform/dos_entries.h"
@@ -12,10 +13,11 @@ namespace install {
 
 namespace {
 
-// The first normal file a search for the path finds.
-bool first_normal_file(const std::string& path, orba::DosEntry& entry) {
+// The first normal file a search for the path finds (on the source drive with the
+// attributes its diskette gives).
+bool first_normal_file(Installer& in, const std::string& path, orba::DosEntry& entry) {
   int error = 0;
-  std::vector<orba::DosEntry> found = orba::find_entries(path, 0, error);
+  std::vector<orba::DosEntry> found = find_source_entries(in, path, 0, error);
   if (found.empty()) return false;
   entry = found.front();
   return true;
@@ -55,8 +57,8 @@ void cmd_ifcurrent(Installer& in) {
   if (in.options.always_copy) return;
   const ControlLine& l = current_line(in);
   orba::DosEntry dest, source;
-  if (!first_normal_file(dest_path(in, l.arg1), dest)) return;
-  if (!first_normal_file(source_path(in, l.arg1), source)) return;
+  if (!first_normal_file(in, dest_path(in, l.arg1), dest)) return;
+  if (!first_normal_file(in, source_path(in, l.arg1), source)) return;
   if (dest.attr == source.attr && dest.time == source.time && dest.date == source.date &&
       dest.size == source.size && dest.name == source.name)
     jump_to(in, l.arg2);

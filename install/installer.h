@@ -7,7 +7,9 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
+#include "install/diskettes.h"
 #include "install/files.h"
 #include "install/volumes.h"
 #include "platform/console.h"
@@ -86,6 +88,9 @@ struct Settings {
   std::string support_phone;    // ORBA_SUPPORT_PHONE; empty: "your supplier"
   std::FILE* out = stdout;      // the closing box
   std::FILE* err = stderr;      // the line that names a question left without a key
+  // Lines for standard error while the terminal shows the screen and standard error is that
+  // terminal: written once the terminal is given back. Null: written at once.
+  std::vector<std::string>* after_screen = nullptr;
 };
 
 struct Installer {
@@ -95,6 +100,7 @@ struct Installer {
   ControlState control;
   ScreenState screen;
   VolumeState volumes;
+  DriveState drive;
   FileState files;
 
   Installer(orba::Console& c, Settings s);

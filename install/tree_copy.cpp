@@ -2,6 +2,7 @@
 #include <sys/stat.h>
 
 #include "install/control.h"
+#include "install/diskettes.h"
 #include "install/file_problems.h"
 #include "install/files.h"
 #include "install/installer.h"
@@ -80,7 +81,7 @@ void copy_tree(Installer& in, const std::string& dir) {
   const std::string pattern = dir + "*.*";
   int error = 0;
   const std::vector<orba::DosEntry> entries =
-      orba::find_entries(pattern, orba::dosattr::kDirectory, error);
+      find_source_entries(in, pattern, orba::dosattr::kDirectory, error);
   // An empty directory is no failure: DOS would have found its "." entry.
   if (entries.empty() && error != kNoMoreFiles) {
     settle_copies(in);

@@ -6,6 +6,7 @@
 #include <cerrno>
 
 #include "install/control.h"
+#include "install/diskettes.h"
 #include "install/installer.h"
 #include "install/prompts.h"
 #include "install/screen.h"
@@ -92,6 +93,7 @@ bool diskette_readable(char drive) {
 void wait_for_diskette(Installer& in, char drive) {
   for (;;) {
     please_wait(in);
+    notice_setting(in);
     if (diskette_readable(drive)) return;
     show_status(in, kWaiting, 4);
     select_window(in, kInstructions);
@@ -104,6 +106,7 @@ void wait_for_diskette(Installer& in, char drive) {
     centre_text(in, "Press C to continue or Q to quit", 8);
     wait_continue_or_quit(in, "\"Press C to continue or Q to quit\" (CANNOT read the diskette in drive " +
                                   drive_text(drive) + ")");
+    change_diskette(in);
   }
 }
 
@@ -139,6 +142,7 @@ void prompt_for_disk(Installer& in, char drive, std::string_view label) {
     beep(in);
   }
   wait_continue_or_quit(in, "\"Place the disk labeled: " + std::string(label) + "\" (C or Q)");
+  change_diskette(in);
   wait_for_diskette(in, drive);
 }
 
@@ -184,6 +188,7 @@ void cmd_load_application(Installer& in) {
                            last);
   show_status(in, "Waiting for Application Program Disk 1", 7);
   wait_continue_or_quit(in, "\"" + std::string(last) + "\"");
+  change_diskette(in);
   set_colour(in, 4);
   blank_cells(in, 2, 1, orba::kScreenCols);
   chain_next_diskette(in);
@@ -194,6 +199,7 @@ void cmd_next_application(Installer& in) {
   show_program_disk_prompt(in, "To install another program, place that program's",
                            "in the source drive and press C to load the next program or Q to quit");
   wait_continue_or_quit(in, "\"press C to load the next program or Q to quit\"");
+  change_diskette(in);
   draw_main_screen(in);
   in.screen.log_lines = 0;
   chain_next_diskette(in);

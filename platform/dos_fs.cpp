@@ -405,10 +405,21 @@ void anchor_drive_settings() {
   char var[] = "ORBA_DRIVE_X";
   for (char d = 'A'; d <= 'Z'; ++d) {
     var[sizeof var - 2] = d;
-    const char* dir = std::getenv(var);
-    if (!dir || !*dir || dir[0] == '/') continue;
-    const std::string absolute = cwd + (cwd.back() == '/' ? "" : "/") + dir;
-    setenv(var, absolute.c_str(), 1);
+    const char* setting = std::getenv(var);
+    if (!setting || !*setting) continue;
+    // A source drive may name several diskettes, separated by ':': each is anchored.
+    std::string anchored;
+    std::string_view rest = setting;
+    for (bool first = true; first || !rest.empty(); first = false) {
+      const std::size_t cut = rest.find(':');
+      const std::string_view one = rest.substr(0, cut);
+      rest = cut == std::string_view::npos ? std::string_view() : rest.substr(cut + 1);
+      if (!first) anchored += ':';
+      if (!one.empty() && one[0] != '/') anchored += cwd + (cwd.back() == '/' ? "" : "/");
+      anchored += one;
+      if (cut != std::string_view::npos && rest.empty()) anchored += ':';
+    }
+    if (anchored != setting) setenv(var, anchored.c_str(), 1);
   }
 }
 

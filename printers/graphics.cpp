@@ -57,6 +57,9 @@ void draw_v_rule(Engine& e, std::int16_t length, std::int16_t thickness) {
 }
 
 void shade_area(Engine& e, std::int16_t height, std::int16_t width, std::int16_t percent) {
+  // The append only puts waiting wrap text into the line: FuncBuffer may still hold a field
+  // value that a test read, since moves no longer pass through it.
+  e.FuncBuffer().clear();
   emit(e);
   flush_line(e);
   const int pattern = e.backend.shade_pattern(percent);

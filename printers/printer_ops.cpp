@@ -5,6 +5,7 @@
 #include "engine/engine.h"
 #include "engine/layout/output_line.h"
 #include "printers/codes.h"
+#include "engine/step_path.h"
 #include "printers/printer.h"
 
 namespace kerv {
@@ -40,6 +41,11 @@ namespace {
 // Appends a move or spacing to the line: formatted in place as code_slot and append_code
 // would have it.
 [[gnu::always_inline]] inline void append_move(Engine& e, const MoveCode& c, std::int16_t value) {
+  if constexpr (kStepByStep) {
+    format_move(func(e), c, value);
+    emit(e);
+    return;
+  }
   LineText& line = *e.buf.LineBuffer;
   if (codes_fit(e, line, 0)) [[likely]] {
     line.used += format_move(line.d + line.used, c, value);
@@ -54,8 +60,16 @@ namespace {
 void move_h_abs(Engine& e, std::int16_t h) {
   if (h < 0 && e.diag) [[unlikely]]
     e.diag->negative_move(e, h, false);
-  append_move(e, e.moves.h_abs, h_abs_target(e, h));
+  if constexpr (kStepByStep) {
+    h_abs_code(e, func(e), h);
+    emit(e);
+    return;
+  }
+  // The position is set first: wrap text that the append commits then counts its width in
+  // pending_width, so that a rule drawn next starts behind it.
+  const std::int16_t target = h_abs_target(e, h);
   h_abs_effect(e, h);
+  append_move(e, e.moves.h_abs, target);
 }
 
 void move_v_abs(Engine& e, std::int16_t v) {
@@ -68,7 +82,7 @@ void move_h_v_abs(Engine& e, std::int16_t h, std::int16_t v) {
     e.diag->negative_move(e, h, false);
   // Both codes in place when the line has room for the two, as each would be alone.
   LineText& line = *e.buf.LineBuffer;
-  if (codes_fit(e, line, kMoveRoom)) [[likely]] {
+  if (!kStepByStep && codes_fit(e, line, kMoveRoom)) [[likely]] {
     line.used += format_move(line.d + line.used, e.moves.h_abs, h_abs_target(e, h));
     h_abs_effect(e, h);
     line.used += format_move(line.d + line.used, e.moves.v_abs, v);

@@ -40,21 +40,21 @@ void end_rule(Composer& c, const OpenRule& r) {
   const double t = static_cast<double>(r.thickness);
   const double e = r.thickness > 1 ? static_cast<double>((r.thickness - 1) / 2) : 0;
   if (r.horizontal)
-    c.fill(min(r.from.x, c.x), r.from.y - e, dist(r.from.x, c.x), t, Fill{});
+    c.fill(min(r.from.x, c.cursor_x()), r.from.y - e, dist(r.from.x, c.cursor_x()), t, Fill{});
   else
-    c.fill(r.from.x - e, min(r.from.y, c.y), t, dist(r.from.y, c.y), Fill{});
+    c.fill(r.from.x - e, min(r.from.y, c.cursor_y()), t, dist(r.from.y, c.cursor_y()), Fill{});
 }
 
 bool apply_move(Composer& c, char final, const std::vector<Number>& n) {
   if (n.size() != 1) return false;
   const double v = static_cast<double>(n[0].value.value_or(final == '`' || final == 'd' ? 0 : 1));
   switch (final) {
-    case '`': c.x = v; return true;
-    case 'a': c.x += v; return true;
-    case 'j': c.x -= v; return true;
-    case 'd': c.y = v; return true;
-    case 'e': c.y += v; return true;
-    case 'k': c.y -= v; return true;
+    case '`': c.move_x_to(v); return true;
+    case 'a': c.move_x_by(v); return true;
+    case 'j': c.move_x_by(-v); return true;
+    case 'd': c.move_y_to(v); return true;
+    case 'e': c.move_y_by(v); return true;
+    case 'k': c.move_y_by(-v); return true;
   }
   return false;
 }
@@ -79,7 +79,7 @@ bool apply(Composer& c, CanonState& st, const ControlSequence& q) {
   }
   const auto n = numbers(q.params);
   if (!n) return false;
-  const Point here{c.x, c.y};
+  const Point here{c.cursor_x(), c.cursor_y()};
   switch (q.final) {
     case '`': case 'a': case 'j': case 'd': case 'e': case 'k':
       return apply_move(c, q.final, *n);
@@ -112,8 +112,9 @@ bool apply(Composer& c, CanonState& st, const ControlSequence& q) {
       return true;
     case 'r':  // the area ends at the cursor
       if (!st.area.active || q.params != "9") return false;
-      c.fill(min(st.area.from.x, c.x), min(st.area.from.y, c.y), dist(st.area.from.x, c.x),
-             dist(st.area.from.y, c.y), Fill{Fill::pattern, st.area.pattern});
+      c.fill(min(st.area.from.x, c.cursor_x()), min(st.area.from.y, c.cursor_y()),
+             dist(st.area.from.x, c.cursor_x()), dist(st.area.from.y, c.cursor_y()),
+             Fill{Fill::pattern, st.area.pattern});
       st.area.active = false;
       return true;
   }
@@ -122,8 +123,9 @@ bool apply(Composer& c, CanonState& st, const ControlSequence& q) {
 
 }  // namespace
 
-DecodeResult decode_canon(std::string_view s, const RenderBuild& build) {
-  Composer c(build, kCanonPageModel);
+DecodeResult decode_canon(std::string_view s, const RenderBuild& build,
+                          const DecodeOptions& options, SheetSink sink) {
+  Composer c(build, kCanonPageModel, options, std::move(sink));
   CanonState st;
   auto sequence = [&](std::size_t i) {
     const bool csi = s[i] == '\x9B' || (i + 1 < s.size() && s[i + 1] == '[');

@@ -1,11 +1,15 @@
 #include "render/cli.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <new>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -14,6 +18,7 @@
 #include "render/builds.h"
 #include "render/composer.h"
 #include "render/painter.h"
+#include "render/paper.h"
 #include "tools/sequence.h"
 
 namespace orba_render {
@@ -22,17 +27,24 @@ namespace {
 
 constexpr const char* kUsage =
     "usage: orba-render [-p 8ii|cn2|hp2] [-r DPI] [-o FILE.pdf | -o FILE.png] [--list] "
-    "[--strict] [INPUT]\n"
+    "[--strict]\n"
+    "                   [--paper letter|legal|a4] [--max-sheets N] [INPUT]\n"
     "  Shows the pages of a KERV output file (INPUT, or standard input) as the printer prints\n"
     "  them: a PDF of all pages, one PNG per page (FILE-1.png, FILE-2.png, ...; -r dots per\n"
     "  inch, default 100), or with --list the display list as text.\n"
-    "  -p       the build that wrote the bytes; guessed from them when not given\n"
-    "  --strict a sequence the printer model does not know is an error (exit code 1)\n";
+    "  -p           the build that wrote the bytes; guessed from them when not given\n"
+    "  --strict     a sequence the printer model does not know is an error (exit code 1)\n"
+    "  --paper      the paper when the file names none; default the system's, else letter\n"
+    "  --max-sheets the most sheets an input may print (default 10000)\n";
 
 // Unknown sequences shown one by one before only their number is given.
-constexpr std::size_t kShownUnknowns = 100;
+constexpr std::size_t kShownUnknowns = 10;
 constexpr int kDefaultDpi = 100;
 constexpr int kMaxDpi = 600;
+constexpr std::size_t kDefaultMaxSheets = 10000;
+// The input is held whole while it is read: its size is bounded so that memory is.
+constexpr std::size_t kMaxInputMiB = 32;
+constexpr std::size_t kMaxInputBytes = kMaxInputMiB << 20;
 
 struct Options {
   const RenderBuild* build = nullptr;
@@ -41,6 +53,8 @@ struct Options {
   bool png = false;
   bool list = false;
   bool strict = false;
+  std::optional<Paper> paper;
+  std::size_t max_sheets = kDefaultMaxSheets;
   std::string input = "-";
 };
 
@@ -79,6 +93,17 @@ int parse(int argc, char** argv, Options& o) {
       if (!v) return usage_error("-p needs a build: 8ii, cn2 or hp2");
       o.build = find_build(v);
       if (!o.build) return usage_error(std::string("no such build: ") + v + " (8ii, cn2 or hp2)");
+    } else if (a == "--paper") {
+      const char* v = value();
+      o.paper = v ? paper_named(v) : std::nullopt;
+      if (!o.paper) return usage_error("--paper needs letter, legal or a4");
+    } else if (a == "--max-sheets") {
+      const char* v = value();
+      char* end = nullptr;
+      const long long n = v ? std::strtoll(v, &end, 10) : 0;
+      if (!v || *end != 0 || n < 1 || n > 1000000000)
+        return usage_error("--max-sheets needs a number of sheets from 1 to 1000000000");
+      o.max_sheets = static_cast<std::size_t>(n);
     } else if (a == "-r") {
       const char* v = value();
       char* end = nullptr;
@@ -107,36 +132,93 @@ int parse(int argc, char** argv, Options& o) {
 }
 
 bool read_input(const std::string& name, std::string& bytes, std::string& error) {
-  FILE* f = name == "-" ? stdin : std::fopen(name.c_str(), "rb");
-  if (!f) {
-    error = name + ": " + std::strerror(errno);
+  const std::string shown = name == "-" ? std::string("standard input") : name;
+  const int fd = name == "-" ? 0 : ::open(name.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) {
+    error = "cannot read " + name + ": " + std::strerror(errno);
     return false;
   }
+  const std::string too_large = shown + " is larger than " + std::to_string(kMaxInputMiB) +
+                                " MiB, the most orba-render reads";
+  struct stat st;
+  bool ok = true;
+  if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) {
+    if (static_cast<std::uint64_t>(st.st_size) > kMaxInputBytes) {
+      error = too_large;
+      ok = false;
+    } else {
+      bytes.reserve(static_cast<std::size_t>(st.st_size));
+    }
+  }
   char buf[65536];
-  std::size_t n;
-  while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) bytes.append(buf, n);
-  const bool failed = std::ferror(f);
-  const int err = errno;
-  if (f != stdin) std::fclose(f);
-  if (failed) error = (name == "-" ? std::string("standard input") : name) + ": " + std::strerror(err);
-  return !failed;
+  while (ok) {
+    const ssize_t n = ::read(fd, buf, sizeof buf);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) {
+      error = "cannot read " + shown + ": " + std::strerror(errno);
+      ok = false;
+    } else if (n == 0) {
+      break;
+    } else if (bytes.size() + static_cast<std::size_t>(n) > kMaxInputBytes) {
+      error = too_large;
+      ok = false;
+    } else {
+      bytes.append(buf, static_cast<std::size_t>(n));
+    }
+  }
+  if (fd != 0) ::close(fd);
+  return ok;
 }
 
 std::string plural(std::size_t n, const char* one, const char* many) {
   return std::to_string(n) + " " + (n == 1 ? one : many);
 }
 
-}  // namespace
+void add_counts(Counts& c, const Page& page) {
+  ++c.pages;
+  for (const Mark& m : page.marks) (std::holds_alternative<TextRun>(m) ? c.runs : c.rects)++;
+}
 
-int render_main(int argc, char** argv) {
-  // Before any file is opened: none may take the place of standard output or error.
-  orba::reserve_standard_descriptors();
+// The unknown sequences: the first ones each on a line, then how many more there are.
+void report_unknowns(const DecodeResult& r) {
+  for (std::size_t i = 0; i < r.unknowns.size() && i < kShownUnknowns; ++i)
+    say("byte " + std::to_string(r.unknowns[i].offset) + ": unknown sequence " +
+        orba_tools::notation(r.unknowns[i].bytes));
+  if (r.unknown_count > kShownUnknowns)
+    say(plural(r.unknown_count - kShownUnknowns, "further unknown sequence", "further unknown sequences") +
+        " not shown");
+}
+
+// Unknown sequences under the build asked for: when another build reads the bytes with far
+// fewer (a tenth or less), the file most likely came from that one.
+void hint_other_build(std::string_view bytes, const RenderBuild& asked, std::size_t unknowns,
+                      Paper paper) {
+  const RenderBuild* best = nullptr;
+  std::size_t fewest = unknowns;
+  for (const RenderBuild* b : {&build_8ii(), &build_cn2(), &build_hp2()}) {
+    if (b == &asked) continue;
+    const DecodeResult r = decode(bytes, *b, {paper, 0}, [](Page&&, std::size_t) { return true; });
+    if (r.unknown_count * 10 <= unknowns && r.unknown_count < fewest) {
+      best = b;
+      fewest = r.unknown_count;
+    }
+  }
+  if (best)
+    say(std::string("this reads as ") + best->name + " output (" +
+        plural(fewest, "unknown sequence", "unknown sequences") + "): try -p " + best->name);
+}
+
+int run(int argc, char** argv) {
   Options o;
   if (const int code = parse(argc, argv, o); code >= 0) return code;
+  const bool build_given = o.build != nullptr;
 
+  const PaperChoice paper = choose_paper(o.paper);
+  say(std::string("paper ") + paper_name(paper.paper) + ", " + paper.reason +
+      ", where the file names none");
   std::string bytes, error;
   if (!read_input(o.input, bytes, error)) {
-    say("cannot read " + error);
+    say(error);
     return 1;
   }
   if (!o.build) {
@@ -146,44 +228,93 @@ int render_main(int argc, char** argv) {
         "); -p chooses another");
   }
 
-  const DecodeResult r = decode(bytes, *o.build);
-  for (std::size_t i = 0; i < r.unknowns.size() && i < kShownUnknowns; ++i)
-    say("byte " + std::to_string(r.unknowns[i].offset) + ": unknown sequence " +
-        orba_tools::notation(r.unknowns[i].bytes));
-  if (r.unknowns.size() > kShownUnknowns)
-    say("further unknown sequences not shown: " + std::to_string(r.unknowns.size() - kShownUnknowns));
+  // A first reading counts the sheets and finds the unknown sequences, keeping no sheet, so
+  // that a limit stops the run before anything is written.
+  Counts counts;
+  const DecodeOptions options{paper.paper, kShownUnknowns};
+  const DecodeResult r = decode(bytes, *o.build, options, [&](Page&& page, std::size_t n) {
+    add_counts(counts, page);
+    return n <= o.max_sheets;
+  });
+  report_unknowns(r);
+  if (build_given && r.unknown_count > 0) hint_other_build(bytes, *o.build, r.unknown_count, paper.paper);
+  if (!r.limit.empty()) {
+    say(r.limit + ": the input is not printed");
+    return 1;
+  }
+  if (r.sheets > o.max_sheets) {
+    say("the input prints more than " + plural(o.max_sheets, "sheet", "sheets") +
+        " (--max-sheets): nothing written");
+    return 1;
+  }
 
-  const Counts c = count_marks(r.list);
-  std::string summary = plural(c.pages, "page", "pages") + ", " +
-                        plural(c.runs, "text run", "text runs") + ", " +
-                        plural(c.rects, "rectangle", "rectangles") + ", " +
-                        plural(r.unknowns.size(), "unknown sequence", "unknown sequences");
-
-  if (o.list) std::fputs(format_list(r.list).c_str(), stdout);
-  if (o.strict && !r.unknowns.empty()) {
+  std::string summary = plural(counts.pages, "page", "pages") + ", " +
+                        plural(counts.runs, "text run", "text runs") + ", " +
+                        plural(counts.rects, "rectangle", "rectangles") + ", " +
+                        plural(r.unknown_count, "unknown sequence", "unknown sequences");
+  if (o.strict && r.unknown_count > 0) {
     say(summary + "; --strict: nothing written");
     return 1;
   }
-  if (!o.output.empty()) {
-    if (r.list.pages.empty()) {
-      say(summary + "; the input prints no page, nothing written");
-      return 1;
-    }
+  if (r.sheets == 0) {
+    say(summary + "; the input prints no page, nothing written");
+    return 1;
+  }
+
+  if (o.list) {
+    std::fputs((std::string("paper ") + paper_name(paper.paper) + " " + paper.reason + "\n").c_str(),
+               stdout);
+    decode(bytes, *o.build, options, [](Page&& page, std::size_t n) {
+      std::fputs(format_page(page, n).c_str(), stdout);
+      return true;
+    });
+  } else if (!o.output.empty()) {
+    // The second reading paints each sheet as it is ended: one sheet's marks at a time.
     std::vector<std::string> written;
-    std::string base = o.output.substr(0, o.output.size() - 4);
-    const bool ok = o.png ? write_pngs(r.list, *o.build, o.dpi, base, written, error)
-                          : write_pdf(r.list, *o.build, o.output, error);
+    bool ok = true;
+    if (o.png) {
+      PngWriter png(*o.build, o.dpi);
+      const std::string base = o.output.substr(0, o.output.size() - 4);
+      decode(bytes, *o.build, options, [&](Page&& page, std::size_t n) {
+        const std::string path = base + "-" + std::to_string(n) + ".png";
+        ok = png.write(page, path, error);
+        if (ok) written.push_back(path);
+        return ok;
+      });
+    } else {
+      PdfWriter pdf(*o.build, o.output);
+      ok = pdf.open(error);
+      if (ok)
+        decode(bytes, *o.build, options, [&](Page&& page, std::size_t) {
+          pdf.add(page);
+          return true;
+        });
+      ok = ok && pdf.finish(error);
+      if (ok) written.push_back(o.output);
+    }
     release_font_caches();
     if (!ok) {
       say("cannot write " + error);
       return 1;
     }
-    if (!o.png) written.push_back(o.output);
     summary += "; written: " + written.front();
     if (written.size() > 1) summary += " to " + written.back();
   }
   say(summary);
   return 0;
+}
+
+}  // namespace
+
+int render_main(int argc, char** argv) {
+  // Before any file is opened: none may take the place of standard output or error.
+  orba::reserve_standard_descriptors();
+  try {
+    return run(argc, argv);
+  } catch (const std::bad_alloc&) {
+    say("out of memory: nothing more written");
+    return 1;
+  }
 }
 
 }  // namespace orba_render

@@ -4,8 +4,47 @@
 
 namespace orba_render {
 
-Composer::Composer(const RenderBuild& build, const PageModel& model)
-    : build_(build), model_(model) {}
+Composer::Composer(const RenderBuild& build, const PageModel& model, const DecodeOptions& options,
+                   SheetSink sink)
+    : build_(build), model_(model), options_(options), sink_(std::move(sink)),
+      paper_(options.paper), page_{options.paper, {}} {}
+
+double Composer::cursor_y() {
+  if (y_home_) {
+    y_ = kFirstBaseline * vmi;
+    y_home_ = false;
+  }
+  return y_;
+}
+
+void Composer::move_x_to(double v) {
+  const double right = logical_page(paper_).width;
+  x_ = v < 0 ? 0 : v > right ? right : v;
+}
+
+void Composer::move_y_to(double v) {
+  const double top = -model_.top_margin;
+  const double bottom = sheet_size(paper_).height - model_.top_margin;
+  y_ = v < top ? top : v > bottom ? bottom : v;
+  y_home_ = false;
+}
+
+void Composer::home() {
+  x_ = 0;
+  y_home_ = true;
+}
+
+bool Composer::room(bool new_mark) {
+  if (new_mark) ++marks_;
+  ++characters_;
+  if (marks_ <= kMaxMarksPerSheet && characters_ <= kMaxCharactersPerSheet) return true;
+  result_.stopped = true;
+  result_.limit = "sheet " + std::to_string(result_.sheets + 1) + " holds more than " +
+                  (marks_ > kMaxMarksPerSheet ? std::to_string(kMaxMarksPerSheet) + " marks"
+                                              : std::to_string(kMaxCharactersPerSheet) +
+                                                    " characters");
+  return false;
+}
 
 double Composer::advance(unsigned char c) const {
   if (physical_ < 0 || fixed_mode) return hmi;
@@ -18,14 +57,16 @@ double Composer::advance(unsigned char c) const {
 }
 
 void Composer::print(unsigned char c) {
+  if (x_ >= logical_page(paper_).width) return;
   const double a = advance(c);
-  const double sx = x + model_.origin_x, sy = y + model_.origin_y;
+  const double sx = x_ + origin_x(), sy = cursor_y() + model_.top_margin;
   TextRun* run = nullptr;
   if (run_open_ && !page_.marks.empty()) {
     TextRun& last = std::get<TextRun>(page_.marks.back());
     if (last.y == sy && run_end_ == sx && last.physical == physical_ && last.download == download_)
       run = &last;
   }
+  if ((run || c != ' ') && !room(!run)) return;
   if (!run && c != ' ') {
     page_.marks.push_back(TextRun{sx, sy, physical_, download_, {}, {}});
     run = &std::get<TextRun>(page_.marks.back());
@@ -37,7 +78,7 @@ void Composer::print(unsigned char c) {
     run_end_ = sx + a;
   }
   if (c != ' ') marked_ = true;
-  x += a;
+  move_x_by(a);
 }
 
 void Composer::text_or_control(std::string_view s, std::size_t i) {
@@ -55,14 +96,17 @@ void Composer::text_or_control(std::string_view s, std::size_t i) {
 }
 
 void Composer::line_feed() {
-  y += vmi;
-  const double bottom = sheet_size(paper_).height - model_.bottom_margin - model_.origin_y;
-  if (model_.perforation_skip && y > bottom) eject();
+  const double y = cursor_y() + vmi;
+  const double bottom = sheet_size(paper_).height - model_.bottom_margin - model_.top_margin;
+  if (model_.perforation_skip && y > bottom)
+    eject();
+  else
+    move_y_to(y);
 }
 
 void Composer::fill(double left, double top, double w, double h, Fill f) {
-  if (w <= 0 || h <= 0) return;
-  page_.marks.push_back(Rect{left + model_.origin_x, top + model_.origin_y, w, h, f});
+  if (w <= 0 || h <= 0 || !room(true)) return;
+  page_.marks.push_back(Rect{left + origin_x(), top + model_.top_margin, w, h, f});
   run_open_ = false;
   marked_ = true;
 }
@@ -88,37 +132,47 @@ void Composer::paper(Paper p) {
   if (model_.paper_ejects_marked && marked_) eject();
   paper_ = p;
   page_.paper = p;
+  home();
 }
 
 void Composer::reset() {
   if (marked_) eject();
-  x = y = 0;
   hmi = kOwnFontHmi;
   vmi = kOwnFontVmi;
   fixed_mode = false;
   physical_ = download_ = -1;
-  paper(Paper::letter);
+  paper(options_.paper);
 }
 
 void Composer::unknown(std::size_t offset, std::string_view bytes) {
-  result_.unknowns.push_back(Unknown{offset, std::string(bytes)});
+  if (result_.unknowns.size() < options_.kept_unknowns)
+    result_.unknowns.push_back(Unknown{offset, std::string(bytes)});
+  ++result_.unknown_count;
 }
 
 void Composer::eject() {
-  result_.list.pages.push_back(std::move(page_));
+  Page done = std::move(page_);
   page_ = Page{paper_, {}};
   marked_ = false;
   run_open_ = false;
-  y = 0;
+  marks_ = characters_ = 0;
+  home();
+  ++result_.sheets;
+  if (!sink_)
+    result_.list.pages.push_back(std::move(done));
+  else if (!sink_(std::move(done), result_.sheets))
+    result_.stopped = true;
 }
 
 DecodeResult Composer::finish() {
-  if (marked_) eject();
+  if (marked_ && !result_.stopped) eject();
   return std::move(result_);
 }
 
-DecodeResult decode(std::string_view bytes, const RenderBuild& build) {
-  return build.language == Language::pcl ? decode_pcl(bytes, build) : decode_canon(bytes, build);
+DecodeResult decode(std::string_view bytes, const RenderBuild& build, const DecodeOptions& options,
+                    SheetSink sink) {
+  return build.language == Language::pcl ? decode_pcl(bytes, build, options, std::move(sink))
+                                         : decode_canon(bytes, build, options, std::move(sink));
 }
 
 }  // namespace orba_render

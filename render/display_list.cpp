@@ -15,6 +15,15 @@ std::string format_dots(double v) {
   return b;
 }
 
+const char* paper_name(Paper p) {
+  switch (p) {
+    case Paper::letter: return "letter";
+    case Paper::legal: return "legal";
+    case Paper::a4: return "a4";
+  }
+  return "?";
+}
+
 std::string format_fill(const Fill& f) {
   switch (f.kind) {
     case Fill::solid: return "solid";
@@ -54,27 +63,30 @@ void quote(std::string& out, std::string_view text) {
 
 }  // namespace
 
-std::string format_list(const DisplayList& list) {
+std::string format_page(const Page& p, std::size_t number) {
   std::string out;
-  for (std::size_t i = 0; i < list.pages.size(); ++i) {
-    const Page& p = list.pages[i];
-    const std::string n = std::to_string(i + 1);
-    const SheetSize s = sheet_size(p.paper);
-    out += "page " + n + (p.paper == Paper::legal ? " legal " : " letter ") +
-           format_dots(s.width) + " " + format_dots(s.height) + "\n";
-    for (const Mark& m : p.marks) {
-      if (const TextRun* t = std::get_if<TextRun>(&m)) {
-        out += "text " + n + " " + format_dots(t->x) + " " + format_dots(t->y) + " " +
-               font_name(*t) + " ";
-        quote(out, t->text);
-        out += "\n";
-      } else {
-        const Rect& r = std::get<Rect>(m);
-        out += "rect " + n + " " + format_dots(r.x) + " " + format_dots(r.y) + " " +
-               format_dots(r.w) + " " + format_dots(r.h) + " " + format_fill(r.fill) + "\n";
-      }
+  const std::string n = std::to_string(number);
+  const SheetSize s = sheet_size(p.paper);
+  out += "page " + n + " " + paper_name(p.paper) + " " + format_dots(s.width) + " " +
+         format_dots(s.height) + "\n";
+  for (const Mark& m : p.marks) {
+    if (const TextRun* t = std::get_if<TextRun>(&m)) {
+      out += "text " + n + " " + format_dots(t->x) + " " + format_dots(t->y) + " " +
+             font_name(*t) + " ";
+      quote(out, t->text);
+      out += "\n";
+    } else {
+      const Rect& r = std::get<Rect>(m);
+      out += "rect " + n + " " + format_dots(r.x) + " " + format_dots(r.y) + " " +
+             format_dots(r.w) + " " + format_dots(r.h) + " " + format_fill(r.fill) + "\n";
     }
   }
+  return out;
+}
+
+std::string format_list(const DisplayList& list) {
+  std::string out;
+  for (std::size_t i = 0; i < list.pages.size(); ++i) out += format_page(list.pages[i], i + 1);
   return out;
 }
 

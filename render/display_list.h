@@ -9,14 +9,28 @@
 
 namespace orba_render {
 
-enum class Paper { letter, legal };
+enum class Paper { letter, legal, a4 };
 
 struct SheetSize {
   double width, height;  // dots
 };
 constexpr SheetSize sheet_size(Paper p) {
-  return p == Paper::legal ? SheetSize{2550, 4200} : SheetSize{2550, 3300};
+  return p == Paper::legal ? SheetSize{2550, 4200}
+         : p == Paper::a4  ? SheetSize{2480, 3507}
+                           : SheetSize{2550, 3300};
 }
+
+// Where the printer's logical page lies across the sheet: its left edge (horizontal 0) from
+// the sheet's left edge, and its width. Vertically it is the whole sheet.
+struct LogicalPage {
+  double left, width;  // dots
+};
+constexpr LogicalPage logical_page(Paper p) {
+  return p == Paper::a4 ? LogicalPage{71, 2338} : LogicalPage{75, 2400};
+}
+
+// "letter", "legal", "a4".
+const char* paper_name(Paper p);
 
 // How a rectangle is filled: black, white, a PCL shading level (percent), a Canon area
 // pattern (0 to 3: 25 to 100 percent) or a PCL cross-hatch pattern.
@@ -61,6 +75,8 @@ struct Unknown {
 // The display list as lines of text: "page N PAPER W H", "text N X Y FONT "TEXT"",
 // "rect N X Y W H FILL".
 std::string format_list(const DisplayList& list);
+// One sheet's lines, numbered n.
+std::string format_page(const Page& page, std::size_t n);
 std::string format_fill(const Fill& f);
 // A number of dots as the list writes it: whole numbers without decimals.
 std::string format_dots(double v);

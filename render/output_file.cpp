@@ -9,6 +9,9 @@
 #include <cstring>
 #include <vector>
 
+#include "platform/replace.h"
+#include "platform/signals.h"
+
 namespace orba_render {
 
 namespace {
@@ -22,24 +25,30 @@ std::string reason(const std::string& path, int err) {
 OutputFile::~OutputFile() {
   if (fd_ >= 0) {
     ::close(fd_);
-    ::unlink(temp_.c_str());
+    remove_temp();
   }
 }
 
+void OutputFile::remove_temp() {
+  ::unlink(temp_.c_str());
+  orba::drop_cleanup_file(slot_);
+  slot_ = -1;
+}
+
 bool OutputFile::open(std::string& error) {
-  std::vector<char> name(path_.begin(), path_.end());
-  const char suffix[] = ".partXXXXXX";
-  name.insert(name.end(), suffix, suffix + sizeof suffix);
-  // mkstemp creates the file with O_EXCL: a name that exists, a link included, is passed over.
-  fd_ = ::mkostemp(name.data(), O_CLOEXEC);
-  if (fd_ < 0) {
+  // A hidden name of its own beside the output, short whatever the output's name, made with
+  // O_EXCL | O_NOFOLLOW (a name that exists, a link included, is passed over) and removed by
+  // a signal that ends the program before it is in place.
+  const std::string dir = path_.substr(0, path_.find_last_of('/') + 1);
+  unsigned counter = 0;
+  orba::TempFile t = orba::create_temp_file(AT_FDCWD, dir, ".orba-render-", ".part", counter);
+  if (t.fd < 0) {
     error = reason(path_, errno);
     return false;
   }
-  temp_ = name.data();
-  const mode_t mask = ::umask(0);
-  ::umask(mask);
-  ::fchmod(fd_, 0666 & ~mask);
+  fd_ = t.fd;
+  slot_ = t.slot;
+  temp_ = dir + t.name;
   return true;
 }
 
@@ -64,10 +73,12 @@ bool OutputFile::commit(std::string& error) {
   fd_ = -1;
   if (err == 0 && ::rename(temp_.c_str(), path_.c_str()) != 0) err = errno;
   if (err != 0) {
-    ::unlink(temp_.c_str());
+    remove_temp();
     error = reason(path_, err);
     return false;
   }
+  orba::drop_cleanup_file(slot_);
+  slot_ = -1;
   return true;
 }
 

@@ -22,8 +22,11 @@ class OutputFile {
   int write_error() const { return write_errno_; }
 
  private:
+  void remove_temp();
+
   std::string path_, temp_;
   int fd_ = -1;
+  int slot_ = -1;  // in the signal handler's list of files to remove
   int write_errno_ = 0;
 };
 

@@ -339,7 +339,7 @@ bool write_gray_png(cairo_surface_t* s, OutputFile& file) {
   return ok;
 }
 
-bool finish(OutputFile& file, cairo_status_t status, std::string& error) {
+bool commit_file(OutputFile& file, cairo_status_t status, std::string& error) {
   if (status != CAIRO_STATUS_SUCCESS && status != CAIRO_STATUS_WRITE_ERROR) {
     error = file.path() + ": " + cairo_status_to_string(status);
     return false;
@@ -350,60 +350,110 @@ bool finish(OutputFile& file, cairo_status_t status, std::string& error) {
 
 }  // namespace
 
+struct PdfWriter::Impl {
+  Impl(const RenderBuild& build, const std::string& path) : file(path), book(build) {}
+  OutputFile file;
+  FaceBook book;
+  cairo_surface_t* surface = nullptr;
+  cairo_t* cr = nullptr;
+  bool opened = false;
+};
+
+PdfWriter::PdfWriter(const RenderBuild& build, const std::string& path)
+    : impl_(std::make_unique<Impl>(build, path)) {}
+
+PdfWriter::~PdfWriter() {
+  if (impl_->cr) cairo_destroy(impl_->cr);
+  if (impl_->surface) cairo_surface_destroy(impl_->surface);
+}
+
+bool PdfWriter::open(std::string& error) { return impl_->opened = impl_->file.open(error); }
+
+void PdfWriter::add(const Page& page) {
+  Impl& m = *impl_;
+  const double pt = 72 / kDotsPerInch;
+  const SheetSize size = sheet_size(page.paper);
+  if (!m.surface) {
+    m.surface = cairo_pdf_surface_create_for_stream(to_file, &m.file, size.width * pt,
+                                                    size.height * pt);
+    m.cr = cairo_create(m.surface);
+  }
+  cairo_pdf_surface_set_size(m.surface, size.width * pt, size.height * pt);
+  cairo_save(m.cr);
+  cairo_scale(m.cr, pt, pt);
+  paint_page(m.cr, m.book, page, 0);
+  cairo_restore(m.cr);
+  cairo_show_page(m.cr);
+}
+
+bool PdfWriter::finish(std::string& error) {
+  Impl& m = *impl_;
+  if (!m.opened) return false;
+  if (!m.surface) add(Page{});  // a PDF holds at least one page
+  cairo_destroy(m.cr);
+  m.cr = nullptr;
+  cairo_surface_finish(m.surface);
+  const cairo_status_t status = cairo_surface_status(m.surface);
+  cairo_surface_destroy(m.surface);
+  m.surface = nullptr;
+  return commit_file(m.file, status, error);
+}
+
+struct PngWriter::Impl {
+  Impl(const RenderBuild& build, int dpi) : book(build), dpi(dpi) {}
+  FaceBook book;
+  int dpi;
+};
+
+PngWriter::PngWriter(const RenderBuild& build, int dpi)
+    : impl_(std::make_unique<Impl>(build, dpi)) {}
+PngWriter::~PngWriter() = default;
+
+bool PngWriter::write(const Page& page, const std::string& path, std::string& error) {
+  const double scale = impl_->dpi / kDotsPerInch;
+  const SheetSize size = sheet_size(page.paper);
+  const int w = static_cast<int>(std::lround(size.width * scale));
+  const int h = static_cast<int>(std::lround(size.height * scale));
+  cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_RGB24, w, h);
+  if (cairo_surface_status(s) != CAIRO_STATUS_SUCCESS) {
+    error = path + ": " + cairo_status_to_string(cairo_surface_status(s));
+    cairo_surface_destroy(s);
+    return false;
+  }
+  cairo_t* cr = cairo_create(s);
+  cairo_set_source_rgb(cr, 1, 1, 1);
+  cairo_paint(cr);
+  cairo_scale(cr, scale, scale);
+  paint_page(cr, impl_->book, page, scale);
+  cairo_destroy(cr);
+  OutputFile file(path);
+  bool ok = file.open(error);
+  if (ok && !write_gray_png(s, file)) {
+    error = file.path() + ": " +
+            (file.write_error() ? std::strerror(file.write_error()) : "the image cannot be encoded");
+    ok = false;
+  } else if (ok) {
+    ok = file.commit(error);
+  }
+  cairo_surface_destroy(s);
+  return ok;
+}
+
 bool write_pdf(const DisplayList& list, const RenderBuild& build, const std::string& path,
                std::string& error) {
-  OutputFile file(path);
-  if (!file.open(error)) return false;
-  FaceBook book(build);
-  const double pt = 72 / kDotsPerInch;
-  const SheetSize first = sheet_size(list.pages.empty() ? Paper::letter : list.pages[0].paper);
-  cairo_surface_t* s =
-      cairo_pdf_surface_create_for_stream(to_file, &file, first.width * pt, first.height * pt);
-  cairo_t* cr = cairo_create(s);
-  for (const Page& page : list.pages) {
-    const SheetSize size = sheet_size(page.paper);
-    cairo_pdf_surface_set_size(s, size.width * pt, size.height * pt);
-    cairo_save(cr);
-    cairo_scale(cr, pt, pt);
-    paint_page(cr, book, page, 0);
-    cairo_restore(cr);
-    cairo_show_page(cr);
-  }
-  cairo_destroy(cr);
-  cairo_surface_finish(s);
-  const cairo_status_t status = cairo_surface_status(s);
-  cairo_surface_destroy(s);
-  return finish(file, status, error);
+  PdfWriter pdf(build, path);
+  if (!pdf.open(error)) return false;
+  for (const Page& page : list.pages) pdf.add(page);
+  return pdf.finish(error);
 }
 
 bool write_pngs(const DisplayList& list, const RenderBuild& build, int dpi,
                 const std::string& base, std::vector<std::string>& written, std::string& error) {
-  FaceBook book(build);
-  const double scale = dpi / kDotsPerInch;
+  PngWriter png(build, dpi);
   for (std::size_t i = 0; i < list.pages.size(); ++i) {
-    const Page& page = list.pages[i];
-    const SheetSize size = sheet_size(page.paper);
-    const int w = static_cast<int>(std::lround(size.width * scale));
-    const int h = static_cast<int>(std::lround(size.height * scale));
-    cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_RGB24, w, h);
-    cairo_t* cr = cairo_create(s);
-    cairo_set_source_rgb(cr, 1, 1, 1);
-    cairo_paint(cr);
-    cairo_scale(cr, scale, scale);
-    paint_page(cr, book, page, scale);
-    cairo_destroy(cr);
-    OutputFile file(base + "-" + std::to_string(i + 1) + ".png");
-    bool ok = file.open(error);
-    if (ok && !write_gray_png(s, file)) {
-      error = file.path() + ": " +
-              (file.write_error() ? std::strerror(file.write_error()) : "the image cannot be encoded");
-      ok = false;
-    } else if (ok) {
-      ok = file.commit(error);
-    }
-    cairo_surface_destroy(s);
-    if (!ok) return false;
-    written.push_back(file.path());
+    const std::string path = base + "-" + std::to_string(i + 1) + ".png";
+    if (!png.write(list.pages[i], path, error)) return false;
+    written.push_back(path);
   }
   return true;
 }

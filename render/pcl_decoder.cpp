@@ -29,7 +29,7 @@ bool fill_rect(Composer& c, const RectSettings& r, double type) {
     f = Fill{Fill::hatch, r.pattern};
   else
     return false;
-  c.fill(c.x, c.y, r.width, r.height, f);
+  c.fill(c.cursor_x(), c.cursor_y(), r.width, r.height, f);
   return true;
 }
 
@@ -37,9 +37,12 @@ bool fill_rect(Composer& c, const RectSettings& r, double type) {
 bool apply(Composer& c, RectSettings& rect, char par, char group, const PclParam& p) {
   const double v = p.value;
   if (par == '*' && group == 'p') {
-    double& axis = p.letter == 'X' ? c.x : c.y;
-    if (p.letter != 'X' && p.letter != 'Y') return false;
-    axis = p.is_signed ? axis + v : v;
+    if (p.letter == 'X')
+      p.is_signed ? c.move_x_by(v) : c.move_x_to(v);
+    else if (p.letter == 'Y')
+      p.is_signed ? c.move_y_by(v) : c.move_y_to(v);
+    else
+      return false;
     return true;
   }
   if (par == '*' && group == 'c') {
@@ -60,8 +63,9 @@ bool apply(Composer& c, RectSettings& rect, char par, char group, const PclParam
       c.vmi = v * kDotsPerVmiUnit;
       return true;
     }
-    if (p.letter == 'A' && (v == 2 || v == 3)) {
-      c.paper(v == 3 ? Paper::legal : Paper::letter);
+    if (p.letter == 'A') {  // page size: 2 letter, 3 legal, 26 A4
+      if (v != 2 && v != 3 && v != 26) return false;
+      c.paper(v == 2 ? Paper::letter : v == 3 ? Paper::legal : Paper::a4);
       return true;
     }
     return p.letter == 'O' && v == 0;  // portrait, the only orientation modelled
@@ -75,8 +79,9 @@ bool apply(Composer& c, RectSettings& rect, char par, char group, const PclParam
 
 }  // namespace
 
-DecodeResult decode_pcl(std::string_view s, const RenderBuild& build) {
-  Composer c(build, kPclPageModel);
+DecodeResult decode_pcl(std::string_view s, const RenderBuild& build, const DecodeOptions& options,
+                        SheetSink sink) {
+  Composer c(build, kPclPageModel, options, std::move(sink));
   RectSettings rect;
   auto escape = [&](std::size_t i) {
     const PclEscape e = parse_pcl_escape(s, i);

@@ -6,11 +6,19 @@
 
 #include <cstdint>
 #include <ctime>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 namespace orba_unzip {
+
+// An entry's name as the central directory stores it, byte for byte (libzip shows a NUL byte
+// as a blank), with the UTF-8 flag of its header.
+struct StoredName {
+  std::string bytes;
+  bool utf8 = false;
+};
 
 class Archive {
  public:
@@ -25,9 +33,13 @@ class Archive {
   int open_file(int fd, std::string& message);
   int open_bytes(const void* data, std::size_t size, std::string& message);
   zip_t* zip() const { return za_; }
+  // The names of the central directory in its order; empty when it could not be walked
+  // (libzip's names are then taken as they are).
+  const std::vector<StoredName>& stored_names() const { return stored_; }
 
  private:
   zip_t* za_ = nullptr;
+  std::vector<StoredName> stored_;
 };
 
 // Whether bytes that libzip does not take for an archive began one: they start with a local
@@ -57,6 +69,12 @@ struct Refusal {
 // that makes the archive unsafe or unreadable is added to refusals (the whole archive is then
 // refused with code 3). Returns 0, 3, or 4 when memory runs out.
 int read_entries(zip_t* za, std::vector<Entry>& entries, std::uint64_t& total_size,
-                 std::vector<Refusal>& refusals);
+                 std::vector<Refusal>& refusals, const std::vector<StoredName>& stored = {});
+
+// The names of the central directory of an archive of size bytes, read through read(offset,
+// length, into), which fails for bytes it cannot read. Empty when the directory is not found
+// where its end record says.
+std::vector<StoredName> read_stored_names(
+    const std::function<bool(std::uint64_t, std::size_t, std::string&)>& read, std::uint64_t size);
 
 }  // namespace orba_unzip

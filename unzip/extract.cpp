@@ -197,7 +197,8 @@ void say(Unzip& u, const std::string& line) {
 
 int check_archive(Unzip& u) {
   std::vector<Refusal> refusals;
-  const int c = read_entries(u.archive.zip(), u.entries, u.total_size, refusals);
+  const int c = read_entries(u.archive.zip(), u.entries, u.total_size, refusals,
+                             u.archive.stored_names());
   for (const Refusal& r : refusals) say(u, "orba-unzip: " + printable(r.name) + ": " + r.why);
   if (c != code::kDone) return c;
   if (u.entries.empty()) return code::kNoEntries;

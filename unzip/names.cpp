@@ -1,5 +1,7 @@
 #include "unzip/names.h"
 
+#include <cstdint>
+
 namespace orba_unzip {
 
 namespace {
@@ -7,6 +9,16 @@ namespace {
 bool is_separator(char c) { return c == '/' || c == '\\'; }
 
 bool is_letter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
+
+// The CRC-32 of ZIP archives, a bit at a time: names are short.
+std::uint32_t crc32(std::string_view bytes) {
+  std::uint32_t crc = 0xFFFFFFFF;
+  for (const char c : bytes) {
+    crc ^= static_cast<unsigned char>(c);
+    for (int k = 0; k < 8; ++k) crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1)));
+  }
+  return ~crc;
+}
 
 }  // namespace
 
@@ -34,6 +46,61 @@ NameFault entry_path(std::string_view name, std::string& path) {
   return NameFault::kNone;
 }
 
+bool valid_utf8(std::string_view bytes) {
+  std::size_t i = 0;
+  while (i < bytes.size()) {
+    const auto c = static_cast<unsigned char>(bytes[i]);
+    std::size_t more;
+    std::uint32_t code;
+    if (c < 0x80) {
+      ++i;
+      continue;
+    } else if (c >= 0xC2 && c <= 0xDF) {
+      more = 1;
+      code = c & 0x1F;
+    } else if (c >= 0xE0 && c <= 0xEF) {
+      more = 2;
+      code = c & 0x0F;
+    } else if (c >= 0xF0 && c <= 0xF4) {
+      more = 3;
+      code = c & 0x07;
+    } else {
+      return false;
+    }
+    if (i + more >= bytes.size()) return false;
+    for (std::size_t k = 1; k <= more; ++k) {
+      const auto b = static_cast<unsigned char>(bytes[i + k]);
+      if ((b & 0xC0) != 0x80) return false;
+      code = code << 6 | (b & 0x3F);
+    }
+    // Overlong forms, surrogates and code points past U+10FFFF are no UTF-8.
+    if ((more == 2 && code < 0x800) || (more == 3 && code < 0x10000) || code > 0x10FFFF ||
+        (code >= 0xD800 && code <= 0xDFFF))
+      return false;
+    i += more + 1;
+  }
+  return true;
+}
+
+std::string_view unicode_path_text(std::string_view stored, std::string_view field) {
+  // Version 1, the CRC-32 of the stored name, then the name in UTF-8.
+  if (field.size() < 5 || field[0] != 1) return {};
+  std::uint32_t crc = 0;
+  for (int k = 4; k >= 1; --k) crc = crc << 8 | static_cast<unsigned char>(field[k]);
+  if (crc32(stored) != crc) return {};
+  return field.substr(5);
+}
+
+NameSource name_source(std::string_view stored, bool utf8_flag, std::string_view unicode_path) {
+  const std::string_view text = unicode_path_text(stored, unicode_path);
+  if (!text.empty() && valid_utf8(text)) return NameSource::kUnicodePath;
+  if (utf8_flag) return NameSource::kUtf8Flag;
+  bool high = false;
+  for (const char c : stored) high |= static_cast<unsigned char>(c) >= 0x80;
+  if (high && valid_utf8(stored)) return NameSource::kValidUtf8;
+  return NameSource::kCodePage437;
+}
+
 const char* name_fault_text(NameFault fault) {
   switch (fault) {
     case NameFault::kNone: return "safe";
@@ -41,6 +108,7 @@ const char* name_fault_text(NameFault fault) {
     case NameFault::kAbsolute: return "an absolute path";
     case NameFault::kDrive: return "a drive letter";
     case NameFault::kLeaves: return "leaves the current directory through ..";
+    case NameFault::kNul: return "a NUL byte in it";
   }
   return "unsafe";
 }

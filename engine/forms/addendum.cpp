@@ -9,6 +9,7 @@
 #include "engine/forms/strings_file.h"
 #include "engine/layout/pagination.h"
 #include "engine/layout/text_insert.h"
+#include "engine/step_path.h"
 
 namespace kerv {
 
@@ -42,7 +43,7 @@ bool blank_text(const char* s) {
   a.prev_record_type = a.record_type;
   // A record that stands whole in the read-ahead, as nearly all do, is taken in one step:
   // its text copied a block at a time up to its NUL, within the bytes read and the buffer.
-  if (const std::size_t have = f.buffered(); have >= 8) {
+  if (const std::size_t have = kStepByStep ? 0 : f.buffered(); have >= 8) {
     const std::uint8_t* p = f.peek();
     const std::size_t room = have - 5;
     // Most texts end within their first 64 bytes.

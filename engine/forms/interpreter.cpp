@@ -13,6 +13,7 @@
 #include "engine/layout/text_insert.h"
 #include "engine/run/messages.h"
 #include "engine/run/pages.h"
+#include "engine/step_path.h"
 
 namespace kerv {
 
@@ -45,7 +46,8 @@ void match_label(Engine& e, char* line) {
 int read_next_line(Engine& e) {
   if (e.forms.form_kind == 1) return next_addendum_line(e);
   char* line = e.ReadLineBuffer().d;
-  if (e.forms.file.take_plain_line(line) >= 0) return static_cast<unsigned char>(line[0]);
+  if (!kStepByStep && e.forms.file.take_plain_line(line) >= 0)
+    return static_cast<unsigned char>(line[0]);
   return read_form_line(e);
 }
 
@@ -294,7 +296,7 @@ void interpret_form(Engine& e) {
   const std::int16_t first_page = e.pages.page_count;
   for (;;) {
     if (key_waiting(e.console)) check_stop_key(e);
-    if (f.form_kind == 0 && !f.label_search && run_plain_command(e)) continue;
+    if (!kStepByStep && f.form_kind == 0 && !f.label_search && run_plain_command(e)) continue;
     int first = read_next_line(e);
     if (first == kEndOfData) break;
     if (e.diag) [[unlikely]]
@@ -303,7 +305,8 @@ void interpret_form(Engine& e) {
     if (first == '.') {
       if (f.label_search) continue;
       parse_line(e);
-      int k = find_keyword_words(f.keyword_words, f.keyword_len);
+      const int k = kStepByStep ? find_keyword_in_order(f.keyword)
+                                : find_keyword_words(f.keyword_words, f.keyword_len);
       if (e.diag) [[unlikely]]
         e.diag->command(e, k);
       if (k >= 0) {

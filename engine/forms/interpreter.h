@@ -20,6 +20,8 @@ extern const Keyword kKeywords[kKeywordCount];
 // The keyword's row in the table (first match, case ignored), or -1.
 int find_keyword(const char* name);
 int find_keyword(const char* name, std::size_t length);
+// The same by comparing the names one after the other in table order.
+int find_keyword_in_order(const char* name);
 // The same for a name given as its bytes in upper case, eight to a word (the first byte
 // lowest), zero behind its end; looked up in an open-addressing table of the rows by the
 // name's first word and length.

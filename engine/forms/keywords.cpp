@@ -175,4 +175,14 @@ int find_keyword(const char* name, std::size_t n) {
   return find_keyword_words(words, n);
 }
 
+int find_keyword_in_order(const char* name) {
+  for (std::size_t row = 0; row < kKeywordCount; ++row) {
+    const char* k = kKeywords[row].name;
+    std::size_t i = 0;
+    while (k[i] && upper(name[i]) == k[i]) ++i;
+    if (!k[i] && !name[i]) return static_cast<int>(row);
+  }
+  return -1;
+}
+
 }  // namespace kerv

@@ -9,6 +9,7 @@
 #include "engine/engine.h"
 #include "engine/forms/form_files.h"
 #include "engine/run/messages.h"
+#include "engine/step_path.h"
 #include "platform/dos_fs.h"
 
 namespace kerv {
@@ -44,7 +45,7 @@ int read_form_line(Engine& e) {
   // A file with LF line ends reads as the same text with CR LF would: a last LF alone still
   // ends a line, as its CR LF would.
   const std::uint8_t eol = f.line_end();
-  if (f.take_plain_line(line) >= 0) return static_cast<unsigned char>(line[0]);
+  if (!kStepByStep && f.take_plain_line(line) >= 0) return static_cast<unsigned char>(line[0]);
   if (f.pos() >= f.last_pos() &&
       !(eol == '\n' && f.pos() == f.last_pos() && f.buffered() && f.peek()[0] == '\n'))
     return kEndOfData;

@@ -17,6 +17,10 @@ constexpr std::size_t kHeaderRoom = 511;
 
 // Stores bytes that have 8 more bytes of their buffer behind them.
 void store(Engine& e, const char* bytes, std::size_t n) {
+  if constexpr (kStepByStep) {
+    for (std::size_t i = 0; i < n; ++i) ebuffer_append(e, bytes + i, 1);
+    return;
+  }
   if (!ebuffer_store_short(e.store, bytes, n)) ebuffer_append(e, bytes, n);
 }
 
@@ -160,7 +164,7 @@ void store_alignment(Engine& e) {
     e.diag->negative_move(e, h, true);
   // Lines mostly start at the same place: AlignBuffer still holds the code for it.
   std::size_t align_len;
-  if (l.align_ready && l.align_target == h_abs_target(e, h)) {
+  if (!kStepByStep && l.align_ready && l.align_target == h_abs_target(e, h)) {
     h_abs_effect(e, h);
     align_len = l.align_len;
   } else {
@@ -196,6 +200,7 @@ bool flush_line_with(Engine& e, const char* text, std::size_t n, std::size_t roo
   const LineText& line = e.LineBuffer();
   // Wrap text would go behind the text, a header being captured takes the line's bytes, and
   // a line that would fill LineBuffer is stored early or cut: those take the long way.
+  if (kStepByStep) return false;
   if (!((e.WrapBuffer().empty() || e.text.wrap_lock) &&
         !(e.pag.header_capture && e.forms.form_kind == 1) && line.used + n + 1 < line.capacity &&
         n + 8 <= room)) [[unlikely]]
@@ -210,7 +215,7 @@ bool flush_line_with(Engine& e, const char* text, std::size_t n, std::size_t roo
 void flush_byte_line(Engine& e, char byte) {
   // On an empty line with nothing waiting and no header being recorded, the flush would
   // store just this byte: it is stored directly.
-  const bool plain = e.LineBuffer().empty() && e.line.line_width == 0 &&
+  const bool plain = !kStepByStep && e.LineBuffer().empty() && e.line.line_width == 0 &&
                      (e.WrapBuffer().empty() || e.text.wrap_lock) &&
                      !(e.pag.header_capture && e.forms.form_kind == 1);
   if (!plain) {

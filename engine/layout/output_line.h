@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "engine/engine.h"
+#include "engine/step_path.h"
 #include "engine/text.h"
 
 namespace kerv {
@@ -30,7 +31,7 @@ void append_to_line(Engine& e, TextRef buffer);
 inline TextRef code_slot(Engine& e) {
   LineText& line = *e.buf.LineBuffer;
   constexpr std::size_t kRoom = Text<1000>::capacity;  // as much as FuncBuffer holds
-  if (e.buf.WrapBuffer->empty() && line.used + kRoom <= line.capacity)
+  if (!kStepByStep && e.buf.WrapBuffer->empty() && line.used + kRoom <= line.capacity)
     return TextRef{line.d + line.used, kRoom};
   return e.buf.FuncBuffer->ref();
 }

@@ -8,6 +8,7 @@
 #include "engine/engine.h"
 #include "engine/layout/output_line.h"
 #include "engine/run/pages.h"
+#include "engine/step_path.h"
 #include "printers/printer.h"
 
 namespace kerv {
@@ -80,7 +81,7 @@ void after_line(Engine& e) {
   }
   // The flush left an empty line with no wrap text waiting: unless a leader went into it or
   // a header is being recorded, the line feed's own line is the line feed alone.
-  if (!leader && !(e.pag.header_capture && e.forms.form_kind == 1)) {
+  if (!kStepByStep && !leader && !(e.pag.header_capture && e.forms.form_kind == 1)) {
     if (!ebuffer_store_byte(e.store, '\n')) ebuffer_append(e, "\n", 1);
   } else {
     flush_byte_line(e, '\n');
@@ -103,12 +104,15 @@ void crlf(Engine& e) {
   after_line(e);
 }
 
-void crlf_after_text(Engine& e, const char* text, std::size_t n, std::size_t room) {
+void crlf_after_text(Engine& e, TextRef text, std::size_t n) {
   e.pag.page_line_count = add16(e.pag.page_line_count, 1);
-  if (!flush_line_with(e, text, n, room)) {
-    line_append_text(e, text, n, room);
+  if (!flush_line_with(e, text.d, n, text.cap)) {
+    line_append_text(e, text.d, n, text.cap);
     flush_line(e);
   }
+  // Emptied before the line end, as emit_text empties it: the text may be the wrap text,
+  // which a new page started by the line end must find gone.
+  text.clear();
   after_line(e);
 }
 

@@ -3,13 +3,15 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "engine/text.h"
+
 namespace kerv {
 
 struct Engine;
 
 void crlf(Engine& e);
-// The text (n bytes, room bytes in its buffer from text on) appended to the line, then crlf.
-void crlf_after_text(Engine& e, const char* text, std::size_t n, std::size_t room);
+// The first n bytes of the text appended to the line, the text emptied, then crlf.
+void crlf_after_text(Engine& e, TextRef text, std::size_t n);
 std::int16_t keep_lines(std::int16_t P, std::int16_t B, std::int16_t W, std::int16_t O,
                         std::int16_t S, std::int16_t M);
 void place_paragraph(Engine& e);

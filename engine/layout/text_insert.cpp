@@ -10,6 +10,7 @@
 #include "engine/forms/strings_file.h"
 #include "engine/layout/output_line.h"
 #include "engine/layout/pagination.h"
+#include "engine/step_path.h"
 #include "printers/graphics.h"
 #include "printers/printer.h"
 
@@ -71,9 +72,8 @@ namespace {
     const bool overstrike =
         e.text.bold_flag && f >= 0 && f < e.fonts.count && e.fonts.descriptors[f].overstrike == 1;
     // A line end right behind the text takes the text straight to the store.
-    if (!overstrike && e.pag.auto_crlf) {
-      crlf_after_text(e, text.d, n, text.cap);
-      text.clear();
+    if (!kStepByStep && !overstrike && e.pag.auto_crlf) {
+      crlf_after_text(e, text, n);
       return;
     }
     line_append_text(e, text.d, n, text.cap);
@@ -94,9 +94,10 @@ namespace {
 }
 
 // truncate_to_margin, giving the length of the text it leaves and the width it measured
-// last: that of the text left, or -1 when it measured none (the text is empty).
+// last: that of the text left (any 16-bit width, negative ones too), or 0 when the text is
+// empty.
 struct Cut {
-  std::int32_t width;
+  std::int16_t width;
   std::size_t length;
 };
 Cut cut_to_margin(Engine& e, TextRef text, std::size_t n) {
@@ -112,7 +113,7 @@ Cut cut_to_margin(Engine& e, TextRef text, std::size_t n) {
   }
   if (whole > 0 && e.diag) [[unlikely]]
     e.diag->text_cut(e, 0, whole);
-  return {-1, 0};
+  return {0, 0};
 }
 
 }  // namespace
@@ -255,13 +256,34 @@ void text_out(Engine& e, TextRef text) {
     return;
   }
   const bool wrap = e.text.wrap_flag, justify = e.text.justify_flag;
+  if constexpr (kStepByStep) {
+    if (wrap) {
+      wrap_text(e, text, justify);
+      return;
+    }
+    // Cut, then measured again as the text is emitted.
+    truncate_to_margin(e, text);
+    if (justify) {
+      if (record_ends_paragraph(e)) {
+        emit_text(e, text);
+        crlf_unless_auto(e);
+      } else {
+        justify_text(e, text);
+        if (in_addendum(e)) crlf_unless_auto(e);
+      }
+    } else {
+      emit_text(e, text);
+      if (in_addendum(e)) crlf_unless_auto(e);
+    }
+    return;
+  }
   // The margin test measures the text it leaves; emitting it counts that width again.
   const Cut cut = wrap        ? Cut{-1, 0}
                   : known >= 0 ? cut_to_margin(e, text, static_cast<std::size_t>(known))
                                : cut_to_margin(e, text, text.len());
   // A text the margin test left empty measures nothing.
   const auto emit = [&] {
-    emit_measured(e, text, static_cast<std::int16_t>(cut.width >= 0 ? cut.width : 0), cut.length);
+    emit_measured(e, text, cut.width, cut.length);
   };
   if (wrap && justify) {
     wrap_text(e, text, true);

@@ -11,6 +11,7 @@
 #include "engine/layout/output_line.h"
 #include "engine/layout/text_insert.h"
 #include "engine/run/messages.h"
+#include "engine/step_path.h"
 #include "platform/files.h"
 #include "printers/printer.h"
 
@@ -120,6 +121,19 @@ class PageWriter {
   // The bytes [b, end), a CR before each line feed when cr. Between two lines, when a key
   // may be waiting (may_stop), the operator may stop: what is written so far stays written.
   void put_lines(const char* b, const char* end, bool cr, bool may_stop) {
+    if constexpr (kStepByStep) {
+      for (; b < end; ++b) {
+        if (*b == '\n') {
+          if (may_stop && key_waiting(e_.console)) {
+            drain();
+            check_stop_key(e_);
+          }
+          if (cr) put('\r');
+        }
+        put(*b);
+      }
+      return;
+    }
     char* out = buf_ + n_;
     // The buffer holds 64 bytes and a line end more than a block.
     char* const full = buf_ + kDrain;
@@ -187,6 +201,13 @@ void send_content(Engine& e, PageWriter& w, int k) {
     while (p.top < p.bottom && ebuffer_get(e, p.top) == '\n') ++p.top;
   const bool cr = p.pagetype == 1, may_stop = e.console.may_have_key();
   auto send = [&](const char* b, const char* end) { w.put_lines(b, end, cr, may_stop); };
+  if constexpr (kStepByStep) {
+    for (std::uint32_t pos = p.top; pos < p.bottom; ++pos) {
+      const char c = static_cast<char>(ebuffer_get(e, pos));
+      send(&c, &c + 1);
+    }
+    return;
+  }
   // A page in the memory part is sent from there; others are read back in blocks.
   if (const std::uint8_t* in = ebuffer_span(e, p.top, p.bottom - p.top)) {
     const char* b = reinterpret_cast<const char*>(in);

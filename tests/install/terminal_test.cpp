@@ -1,6 +1,7 @@
 // orba-install in a real terminal: a tmux pane of 80 x 25 (and a smaller one).
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -116,6 +117,45 @@ TEST_F(InstallerTerminal, AnInterruptPutsTheTerminalBack) {
   EXPECT_EQ(flags(), "1 0\n");
   auto s = screen();
   EXPECT_EQ(s[9], "shell line 10");
+}
+
+TEST_F(InstallerTerminal, TheSampleProductInstallsFromTwoDisketteImages) {
+  const orba_test::RunResult made = orba_test::run_program(
+      orba_test::source_dir() + "/scripts/example-images", {dir_.file("images")}, dir_.path());
+  ASSERT_EQ(made.exit_code, 0) << made.err;
+  std::filesystem::create_directory(dir_.file("C"));
+  start("export ORBA_DRIVE_A=images/DISK1.IMG:images/DISK2.IMG ORBA_DRIVE_C=C\n");
+  ASSERT_TRUE(wait_for([&] { return shows(8, "Press any key to begin"); })) << term_.text();
+  term_.keys("Enter");
+  ASSERT_TRUE(wait_for([&] { return shows(6, "Install the sample forms"); })) << term_.text();
+  term_.keys("y");
+  // The second diskette is asked for; C puts it in.
+  ASSERT_TRUE(wait_for([&] { return shows(5, "Place the disk labeled:"); })) << term_.text();
+  term_.keys("C");
+  ASSERT_TRUE(wait_for([&] { return shows(6, "Press any key to leave INSTALL"); })) << term_.text();
+  term_.keys("x");
+  ASSERT_TRUE(wait_for([&] { return finished(); })) << term_.text();
+  EXPECT_EQ(dir_.read("status.txt"), "0\n");
+  const std::string examples = orba_test::source_dir() + "/examples/";
+  EXPECT_EQ(dir_.read("C/ORBA.PRG/README.TXT"), orba_test::read_file(examples + "install/disk1/ORBA.PRG/README.TXT"));
+  EXPECT_EQ(dir_.read("C/ORBA.PRG/FORMS/MEMO.TXT"), orba_test::read_file(examples + "install/disk2/ORBA.PRG/FORMS/MEMO.TXT"));
+  EXPECT_EQ(dir_.read("C/ORBA.PRG/FORMS/INVOICE/INVOICE.KVF"), orba_test::read_file(examples + "INVOICE.KVF"));
+}
+
+TEST_F(InstallerTerminal, WhatIsWrongWithAnImageIsToldOnceTheScreenIsGone) {
+  dir_.write("NOT.IMG", "not a diskette");
+  start("export ORBA_DRIVE_A=NOT.IMG\n");
+  ASSERT_TRUE(wait_for([&] { return shows(5, "CANNOT read the diskette in drive A:"); })) << term_.text();
+  EXPECT_EQ(term_.text().find("orba-install: diskette image"), std::string::npos) << term_.text();
+  term_.keys("Q");
+  ASSERT_TRUE(wait_for([&] { return finished(); })) << term_.text();
+  // The line as the terminal wrapped it at 80 columns.
+  std::string text = term_.text();
+  std::erase(text, '\n');
+  EXPECT_NE(text.find("orba-install: diskette image " + dir_.file("NOT.IMG") +
+                      " cannot be read: Got 14 bytes instead of 512 at 0"),
+            std::string::npos)
+      << term_.text();
 }
 
 TEST_F(InstallerTerminal, ASmallerTerminalIsRefusedWithNothingDrawn) {

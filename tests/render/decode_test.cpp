@@ -23,6 +23,7 @@ struct Case {
   std::string input;
   std::string list;
   std::vector<std::pair<std::size_t, std::string>> unknowns = {};
+  orba_render::Paper paper = orba_render::Paper::letter;  // when the bytes name none
 };
 
 std::string lines(std::initializer_list<const char*> ls) {
@@ -131,43 +132,94 @@ std::vector<Case> cases() {
               "rect 1 775 250 100 50 pattern 3", "rect 1 975 250 100 50 pattern 2"})},
 
       // PCL: perforation skip half an inch above the bottom; a form feed ejects even a page
-      // without marks; a paper size on a marked page ends it. Canon: only FF ends a page.
+      // without marks; a paper size on a marked page ends it. Canon: only FF ends a page. A
+      // sheet's first line stands 0.75 line spacings below the top margin, at the left edge;
+      // a paper size sends the cursor there too.
       {"pcl_pages", hp2,
        seq("ESC *p2950Y a CR LF b CR LF c CR FF ESC *p2990Y d CR LF FF ESC *p0X e ESC &l3A f "
            "ESC *p3800Y CR g CR LF h CR LF i CR LF j"),
        lines({"page 1 letter 2550 3300", "text 1 75 3100 default \"a\"",
               "text 1 75 3150 default \"b\"", "page 2 letter 2550 3300",
-              "text 2 75 150 default \"c\"", "page 3 letter 2550 3300",
+              "text 2 75 187.50 default \"c\"", "page 3 letter 2550 3300",
               "text 3 75 3140 default \"d\"", "page 4 letter 2550 3300",
-              "page 5 letter 2550 3300", "text 5 75 150 default \"e\"",
-              "page 6 legal 2550 4200", "text 6 105 150 default \"f\"",
+              "page 5 letter 2550 3300", "text 5 75 187.50 default \"e\"",
+              "page 6 legal 2550 4200", "text 6 75 187.50 default \"f\"",
               "text 6 75 3950 default \"g\"", "text 6 75 4000 default \"h\"",
               "text 6 75 4050 default \"i\"", "page 7 legal 2550 4200",
-              "text 7 75 150 default \"j\""})},
+              "text 7 75 187.50 default \"j\""})},
       {"canon_pages", e8,
-       seq("CSI 2950d a CR LF b CR LF c CR FF d FF FF CSI 32p e"),
+       seq("CSI 2950d a CR LF b CR LF c CR FF d FF FF CSI 32p e CSI 300` CSI 500d f CSI 30p g"),
        lines({"page 1 letter 2550 3300", "text 1 75 3100 default \"a\"",
               "text 1 75 3150 default \"b\"", "text 1 75 3200 default \"c\"",
-              "page 2 letter 2550 3300", "text 2 75 150 default \"d\"",
-              "page 3 letter 2550 3300", "page 4 legal 2550 4200",
-              "text 4 105 150 default \"e\""})},
+              "page 2 letter 2550 3300", "text 2 75 187.50 default \"d\"",
+              "page 3 letter 2550 3300", "page 4 letter 2550 3300",
+              "text 4 75 187.50 default \"e\"", "text 4 375 650 default \"f\"",
+              "text 4 75 187.50 default \"g\""})},
+
+      // The first baseline takes the line spacing in force when the sheet's first text is
+      // printed (a reset in between gives the default back); a line feed before any text goes
+      // one line further; an absolute vertical move puts the baseline on the top margin.
+      {"pcl_first_line", hp2,
+       seq("ESC &l3.84C x FF ESC &l7.68C ESC E ESC &l15.36C x FF ESC &l8.00C CR LF x FF "
+           "ESC *p0Y x ESC E x"),
+       lines({"page 1 letter 2550 3300", "text 1 75 168 default \"x\"",
+              "page 2 letter 2550 3300", "text 2 75 222 default \"x\"",
+              "page 3 letter 2550 3300", "text 3 75 237.50 default \"x\"",
+              "page 4 letter 2550 3300", "text 4 75 150 default \"x\"",
+              "page 5 letter 2550 3300", "text 5 75 187.50 default \"x\""})},
+      {"canon_first_line", cn2, seq("CSI 96; SP G x FF CSI 0d x FF CR LF x"),
+       lines({"page 1 letter 2550 3300", "text 1 75 222 default \"x\"",
+              "page 2 letter 2550 3300", "text 2 75 150 default \"x\"",
+              "page 3 letter 2550 3300", "text 3 75 318 default \"x\""})},
+
+      // Moves are held to the logical page: left of 0 stops at 0 and the distance is lost;
+      // past the right edge (2400) stops there; below the sheet stays on its bottom edge,
+      // above it on its top edge. A character whose cell starts at the right edge is not
+      // printed.
+      {"pcl_edges", hp2,
+       seq("ESC *p100X ESC *p300Y ESC *p-400X a ESC *p+50X b ESC *p3000X ESC *p-1000X c "
+           "ESC *p2350X ESC *p400Y abcd ESC *p+30X e ESC *p1000X ESC *p5000Y f "
+           "ESC *p1000X ESC *p-200Y g ESC *p1000X ESC *p-10000Y h ESC *p10X ESC *p2000Y ESC *p-50X ESC *c10a10b0P"),
+       lines({"page 1 letter 2550 3300", "text 1 75 450 default \"a\"",
+              "text 1 155 450 default \"b\"", "text 1 1475 450 default \"c\"",
+              "text 1 2425 550 default \"ab\"", "text 1 1075 3300 default \"f\"",
+              "text 1 1075 3100 default \"g\"", "text 1 1075 0 default \"h\"",
+              "rect 1 75 2150 10 10 solid"})},
+      {"canon_edges", e8,
+       seq("CSI 100` CSI 150d CSI 400j a CSI 50a b CSI 3000` CSI 1000j c CSI 2350` CSI 250d "
+           "abcd CSI 1000` CSI 5000d f CSI 1000` CSI 200k g CSI 1000` CSI 10000k h"),
+       lines({"page 1 letter 2550 3300", "text 1 75 300 default \"a\"",
+              "text 1 155 300 default \"b\"", "text 1 1475 300 default \"c\"",
+              "text 1 2425 400 default \"ab\"", "text 1 1075 3300 default \"f\"",
+              "text 1 1075 3100 default \"g\"", "text 1 1075 0 default \"h\""})},
+
+      // A4: the logical page 71 dots in and 2338 wide; a reset gives the default paper back.
+      {"pcl_a4", hp2, seq("ESC &l26A ESC *p2300X ESC *p0Y abc FF ESC &l2A ESC *p0Y x ESC E x"),
+       lines({"page 1 a4 2480 3507", "text 1 2371 150 default \"ab\"",
+              "page 2 letter 2550 3300", "text 2 75 150 default \"x\"", "page 3 a4 2480 3507",
+              "text 3 71 187.50 default \"x\""}),
+       {}, orba_render::Paper::a4},
+      {"canon_a4", cn2, seq("x FF CSI 30p x"),
+       lines({"page 1 a4 2480 3507", "text 1 71 187.50 default \"x\"",
+              "page 2 letter 2550 3300", "text 2 75 187.50 default \"x\""}),
+       {}, orba_render::Paper::a4},
 
       // Downloaded fonts are measured with the physical font selected before them.
       {"pcl_download_font", hp2, sel(hp2, 4) + seq("a ESC (7X b") + sel(hp2, 4) + "c",
-       lines({"page 1 letter 2550 3300", "text 1 75 150 p4 \"a\"", "text 1 100 150 d7 \"b\"",
-              "text 1 125 150 p4 \"c\""})},
+       lines({"page 1 letter 2550 3300", "text 1 75 187.50 p4 \"a\"", "text 1 100 187.50 d7 \"b\"",
+              "text 1 125 187.50 p4 \"c\""})},
       {"canon_download_font", e8, sel(e8, 8) + seq("a CSI 13m b") + sel(e8, 8) + "c",
-       lines({"page 1 letter 2550 3300", "text 1 75 150 p8 \"a\"", "text 1 100 150 d3 \"b\"",
-              "text 1 125 150 p8 \"c\""})},
+       lines({"page 1 letter 2550 3300", "text 1 75 187.50 p8 \"a\"", "text 1 100 187.50 d3 \"b\"",
+              "text 1 125 187.50 p8 \"c\""})},
 
       // Unknown sequences are reported where they start; what they hold is not carried out,
       // the known parameters of an escape are.
       {"pcl_unknown", hp2, seq("ab ESC &a5R cd ESC *p100x5Z e BEL ESC *p10"),
-       lines({"page 1 letter 2550 3300", "text 1 75 150 default \"abcd\"",
-              "text 1 175 150 default \"e\""}),
+       lines({"page 1 letter 2550 3300", "text 1 75 187.50 default \"abcd\"",
+              "text 1 175 187.50 default \"e\""}),
        {{2, seq("ESC &a5R")}, {9, seq("ESC *p100x5Z")}, {19, seq("BEL")}, {20, seq("ESC *p10")}}},
       {"canon_unknown", e8, seq("ab CSI -5` cd ESC (B e CSI 9} CSI 10"),
-       lines({"page 1 letter 2550 3300", "text 1 75 150 default \"abcde\""}),
+       lines({"page 1 letter 2550 3300", "text 1 75 187.50 default \"abcde\""}),
        {{2, seq("CSI -5`")}, {8, seq("ESC (B")}, {12, seq("CSI 9}")}, {15, seq("CSI 10")}}},
   };
 }
@@ -178,7 +230,7 @@ class DecodeCase : public testing::TestWithParam<Case> {};
 
 TEST_P(DecodeCase, DisplayList) {
   const Case& c = GetParam();
-  const orba_render::DecodeResult r = orba_render::decode(c.input, c.build);
+  const orba_render::DecodeResult r = orba_render::decode(c.input, c.build, {c.paper});
   EXPECT_EQ(c.list, orba_render::format_list(r.list));
   std::vector<std::pair<std::size_t, std::string>> unknowns;
   for (const auto& u : r.unknowns) unknowns.emplace_back(u.offset, orba_test::notation(u.bytes));
@@ -225,6 +277,24 @@ TEST(DecodeLineEnds, AtTheMargin) {
     const orba_render::DecodeResult r = orba_render::decode(e.input, e.build);
     EXPECT_EQ(e.end, run_end(r.list, 0)) << e.build.name << ": " << orba_test::notation(e.input);
   }
+}
+
+}  // namespace
+
+namespace {
+
+// Every line of a sheet stands 0.75 line spacings lower than the top margin: at 48 dots a line
+// 62 lines fit above the end of the text area (the 62nd at 3114 on the sheet), the 63rd goes
+// to the next sheet by the perforation skip.
+TEST(DecodePerforationSkip, ComesAfterTheLineThatStillFits) {
+  std::string input;
+  for (int i = 0; i < 63; ++i) input += orba_test::seq("ESC &l7.68C x CR LF");
+  const orba_render::DecodeResult r = orba_render::decode(input, orba_render::build_hp2());
+  ASSERT_EQ(2u, r.list.pages.size());
+  ASSERT_EQ(62u, r.list.pages[0].marks.size());
+  EXPECT_EQ(3114, std::get<orba_render::TextRun>(r.list.pages[0].marks.back()).y);
+  ASSERT_EQ(1u, r.list.pages[1].marks.size());
+  EXPECT_EQ(186, std::get<orba_render::TextRun>(r.list.pages[1].marks[0]).y);
 }
 
 }  // namespace

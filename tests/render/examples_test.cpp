@@ -99,13 +99,28 @@ std::string geometry(const std::string& list) {
   return out;
 }
 
-TEST(Examples, PrintOnThreeSheetsTextInsideTheFrameInEveryBuild) {
+// Every character the sheets hold: none is lost past the logical page's right edge.
+std::string characters(const orba_render::DisplayList& l) {
+  std::string out;
+  for (const auto& p : l.pages)
+    for (const auto& m : p.marks)
+      if (const auto* t = std::get_if<orba_render::TextRun>(&m)) out += t->text;
+  return out;
+}
+
+class Examples : public testing::TestWithParam<orba_render::Paper> {};
+
+TEST_P(Examples, PrintOnThreeSheetsTextInsideTheFrameInEveryBuild) {
   std::string lists[3];
   int i = 0;
   for (const char* build : {"8ii", "cn2", "hp2"}) {
     SCOPED_TRACE(build);
-    const orba_render::DecodeResult r =
-        orba_render::decode(print_examples(build), *orba_render::find_build(build));
+    const std::string bytes = print_examples(build);
+    const orba_render::RenderBuild& b = *orba_render::find_build(build);
+    const orba_render::DecodeResult r = orba_render::decode(bytes, b, {GetParam()});
+    // Nothing is cut on this paper that letter, the widest logical page, prints.
+    EXPECT_EQ(characters(orba_render::decode(bytes, b, {orba_render::Paper::letter}).list),
+              characters(r.list));
     EXPECT_TRUE(r.unknowns.empty()) << r.unknowns.size() << " unknown, the first at byte "
                                     << (r.unknowns.empty() ? 0 : r.unknowns[0].offset);
     ASSERT_EQ(3u, r.list.pages.size()) << orba_render::format_list(r.list);
@@ -122,5 +137,11 @@ TEST(Examples, PrintOnThreeSheetsTextInsideTheFrameInEveryBuild) {
   // The CN2 and HP2 builds share their fonts: their pages are the same, mark for mark.
   EXPECT_EQ(lists[1], lists[2]);
 }
+
+INSTANTIATE_TEST_SUITE_P(Papers, Examples,
+                         testing::Values(orba_render::Paper::letter, orba_render::Paper::a4),
+                         [](const testing::TestParamInfo<orba_render::Paper>& i) {
+                           return orba_render::paper_name(i.param);
+                         });
 
 }  // namespace

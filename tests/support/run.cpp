@@ -25,6 +25,11 @@ namespace orba_test {
 std::string bin(const std::string& name) { return std::string(ORBA_BIN_DIR) + "/" + name; }
 std::string source_dir() { return ORBA_SOURCE_DIR; }
 
+void copy_examples(const TempDir& dir) {
+  for (const auto& f : std::filesystem::directory_iterator(source_dir() + "/examples"))
+    if (f.is_regular_file()) std::filesystem::copy_file(f.path(), dir.file(f.path().filename().string()));
+}
+
 namespace {
 
 std::vector<std::string> environment(const Env& env) {

@@ -65,6 +65,9 @@ std::vector<std::string> list_dir(const std::string& path);
 // The names in dir that look like spill files (a '$' or .TMP in them).
 std::vector<std::string> spill_files(const TempDir& dir);
 
+// The example strings file and forms (examples/, not its installer sample) copied into dir.
+void copy_examples(const TempDir& dir);
+
 std::string read_file(const std::string& path);
 // The text with a CR put before every LF: lines written here with LF ends, as DOS files hold.
 std::string crlf_lines(const std::string& lf_text);

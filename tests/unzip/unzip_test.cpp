@@ -369,7 +369,7 @@ TEST_F(Unzip, FileSizeLimitIsAFullDisk) {
 TEST_F(Unzip, NamesInCodePage437AndUtf8) {
   source("\x81" "ber.txt", "1");          // 0x81: u with diaeresis in code page 437
   source("caf\xC3\xA9.txt", "2");         // UTF-8 bytes, the flag set below
-  source("n\xC3\xA9.txt", "3");           // the same bytes without the flag: code page 437
+  source("n\xC3\xA9.txt", "3");           // the same bytes without the flag: valid UTF-8
   source("MiXeD.TxT", "4");
   source("dirQf.txt", "5");               // becomes dir\f.txt
   source("a/qq/b.txt", "6");              // becomes a/../b.txt
@@ -384,10 +384,88 @@ TEST_F(Unzip, NamesInCodePage437AndUtf8) {
   EXPECT_EQ(r.exit_code, 0) << r.out;
   EXPECT_EQ(listing(dest_), (std::vector<std::string>{"MiXeD.TxT", "b.txt",
                                                       "caf\xC3\xA9.txt", "dir/", "dir/f.txt",
-                                                      "n\xE2\x94\x9C\xE2\x8C\x90.txt",
-                                                      "\xC3\xBC" "ber.txt"}));
+                                                      "n\xC3\xA9.txt", "\xC3\xBC" "ber.txt"}));
   EXPECT_EQ(read_file(dest("dir/f.txt")), "5");
   EXPECT_EQ(read_file(dest("b.txt")), "6");
+}
+
+// The CRC-32 of ZIP archives.
+std::uint32_t crc32_of(const std::string& bytes) {
+  std::uint32_t crc = 0xFFFFFFFF;
+  for (const char c : bytes) {
+    crc ^= static_cast<unsigned char>(c);
+    for (int k = 0; k < 8; ++k) crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1)));
+  }
+  return ~crc;
+}
+
+// An archive written by hand: stored entries with their names as bytes, the general purpose
+// flags and the extra fields of both headers.
+struct HandEntry {
+  std::string name, data;
+  std::uint16_t flags = 0;
+  std::string extra;
+};
+std::string hand_zip(const std::vector<HandEntry>& entries) {
+  std::string out, central;
+  for (const HandEntry& e : entries) {
+    const std::string common = le(0, 2) + le(0x5021, 2) + le(0x2A21, 2) + le(crc32_of(e.data), 4) +
+                               le(e.data.size(), 4) + le(e.data.size(), 4) +
+                               le(e.name.size(), 2) + le(e.extra.size(), 2);
+    central += std::string("PK\1\2", 4) + le(20, 2) + le(20, 2) + le(e.flags, 2) + common +
+               le(0, 2) + le(0, 2) + le(0, 2) + le(0, 4) + le(out.size(), 4) + e.name + e.extra;
+    out += std::string("PK\3\4", 4) + le(20, 2) + le(e.flags, 2) + common + e.name + e.extra + e.data;
+  }
+  return out + central + std::string("PK\5\6", 4) + le(0, 4) + le(entries.size(), 2) +
+         le(entries.size(), 2) + le(central.size(), 4) + le(out.size(), 4) + le(0, 2);
+}
+// The Unicode Path extra field: version 1, the CRC-32 of the stored name, the name in UTF-8.
+std::string unicode_path(std::uint32_t crc, const std::string& utf8) {
+  return le(0x7075, 2) + le(5 + utf8.size(), 2) + "\x01" + le(crc, 4) + utf8;
+}
+
+// A name is read from the Unicode Path field when its CRC is that of the stored name, as
+// UTF-8 with the UTF-8 flag or when it is valid UTF-8 with a byte of 0x80 or more (as zip
+// writes the names of a UTF-8 system, without the flag), else as code page 437.
+TEST_F(Unzip, NamesAsTodaysArchiversWriteThem) {
+  source("caf\xC3\xA9.txt", "1");  // UTF-8 bytes; zip sets no flag
+  source("\x82t\x82.txt", "2");    // code page 437: e-acute twice, no UTF-8
+  RunResult r = unzip_bytes(zip({"caf\xC3\xA9.txt", "\x82t\x82.txt"}));
+  EXPECT_EQ(r.exit_code, 0) << r.out;
+  EXPECT_EQ(listing(dest_), (std::vector<std::string>{"caf\xC3\xA9.txt", "\xC3\xA9t\xC3\xA9.txt"}));
+  fs::remove_all(dest_);
+  fs::create_directory(dest_);
+
+  const std::string cp437 = "\x81" "ber.txt";  // u-diaeresis in code page 437
+  const HandEntry entries[] = {
+      {cp437, "field", 0, unicode_path(crc32_of(cp437), "\xC3\xBC" "ber-field.txt")},
+      {"\x81" "bel.txt", "wrong crc", 0, unicode_path(crc32_of(cp437), "wrong.txt")},
+      {"flag\xC3\xA9.txt", "flag", 0x0800, ""},
+      {"\x94" "l.txt", "437", 0, ""},                  // o-diaeresis, not UTF-8
+      {"half\xC3.txt", "cut", 0, ""},                   // a UTF-8 sequence cut short
+  };
+  r = unzip_bytes(hand_zip({std::begin(entries), std::end(entries)}));
+  EXPECT_EQ(r.exit_code, 0) << r.out;
+  EXPECT_EQ(listing(dest_), (std::vector<std::string>{
+                                "flag\xC3\xA9.txt", "half\xE2\x94\x9C.txt",
+                                "\xC3\xB6l.txt", "\xC3\xBC" "bel.txt", "\xC3\xBC" "ber-field.txt"}));
+  EXPECT_EQ(read_file(dest("\xC3\xBC" "ber-field.txt")), "field");
+  EXPECT_EQ(read_file(dest("\xC3\xBC" "bel.txt")), "wrong crc");
+}
+
+// A NUL byte in a name is refused as an unsafe name: the archive is refused, nothing written.
+TEST_F(Unzip, RefusesANameWithANulByte) {
+  source("good.txt", "good\n");
+  source("teQt.txt", "x\n");
+  const std::string made_by_zip =
+      patched(zip({"good.txt", "teQt.txt"}), "teQt.txt", std::string("te\0t.txt", 8));
+  const std::string by_hand = hand_zip({{"ok.txt", "ok", 0, ""}, {std::string("a\0", 2), "x", 0, ""}});
+  for (const std::string& bytes : {made_by_zip, by_hand}) {
+    RunResult r = unzip_bytes(bytes);
+    EXPECT_EQ(r.exit_code, 3) << r.out;
+    EXPECT_NE(r.out.find("unsafe name: a NUL byte in it"), std::string::npos) << r.out;
+    EXPECT_EQ(listing(dest_), std::vector<std::string>{});
+  }
 }
 
 // The archive is named by a DOS path, as the installer passes it: drive, backslashes, any case.
