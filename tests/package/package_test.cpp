@@ -27,10 +27,11 @@ using orba_test::TempDir;
 
 // The programs in /usr/bin that answer --version with "NAME VERSION"; add each program here
 // once it does.
-const std::vector<std::string> kAnswersVersion = {};
+const std::vector<std::string> kAnswersVersion = {"orba-check"};
 // Every program the package puts into /usr/bin.
 const std::vector<std::string> kPrograms = {"kerv-8ii", "kerv-cn2", "kerv-hp2", "kerv-notation",
-                                            "kerv-addendum", "orba-install", "orba-unzip", "orba-render"};
+                                            "kerv-addendum", "orba-install", "orba-unzip", "orba-render",
+                                            "orba-check"};
 const std::vector<std::string> kOtherFiles = {
     "/usr/lib/cups/filter/orbatopdf",    "/usr/share/cups/mime/orba.types",
     "/usr/share/cups/mime/orba.convs",   "/usr/share/doc/orba/forms.md",
@@ -38,7 +39,7 @@ const std::vector<std::string> kOtherFiles = {
     "/usr/share/doc/orba/printing.md",
     "/usr/share/man/man1/kerv.1.gz",     "/usr/share/man/man1/kerv-hp2.1.gz",
     "/usr/share/man/man1/orba-install.1.gz", "/usr/share/man/man1/orba-unzip.1.gz",
-    "/usr/share/man/man1/orba-render.1.gz"};
+    "/usr/share/man/man1/orba-render.1.gz", "/usr/share/man/man1/orba-check.1.gz"};
 
 RunResult sh(const std::string& command, const std::string& cwd = "/") {
   return run_program("/bin/sh", {"-c", command}, cwd);
