@@ -142,6 +142,7 @@ int main(int argc, char** argv) {
                std::string("the background form cannot be read (") + std::strerror(errno) + ")");
     options.background_path.clear();
   }
+  remove_stale_run_directories();
   FieldUses uses;
   bool forms = false;
   for (const std::string& path : files) {

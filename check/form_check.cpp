@@ -24,6 +24,7 @@
 #include "engine/forms/interpreter.h"
 #include "engine/run/startup.h"
 #include "platform/console.h"
+#include "platform/private_dirs.h"
 #include "render/composer.h"
 
 namespace orba_check {
@@ -434,15 +435,10 @@ void Watcher::finish() {
 }
 
 // A directory of our own for one run, removed with what the run left in it.
+constexpr std::string_view kRunDirPrefix = "orba-check.";
 class RunDir {
  public:
-  RunDir() {
-    const char* tmp = std::getenv("TMPDIR");
-    std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/orba-check-XXXXXX";
-    std::vector<char> name(pattern.begin(), pattern.end());
-    name.push_back(0);
-    if (::mkdtemp(name.data())) path_ = name.data();
-  }
+  RunDir() : path_(orba::make_private_directory(kRunDirPrefix)) {}
   ~RunDir() {
     std::error_code ec;
     if (!path_.empty()) std::filesystem::remove_all(path_, ec);
@@ -695,6 +691,8 @@ std::vector<BuildRun> run_builds(const std::string& path, const std::string& byt
 }
 
 }  // namespace
+
+void remove_stale_run_directories() { orba::remove_stale_private_directories(kRunDirPrefix); }
 
 void check_form(const std::string& path, const std::string& bytes, const FormOptions& o,
                 Findings& out, FieldUses& uses) {

@@ -32,6 +32,8 @@ struct FieldUses {
   int values = -1;
 };
 
+// Removes the run directories that a check ended by a signal left behind.
+void remove_stale_run_directories();
 // Checks one form (text form, KVF form or addendum file, by its name as KERV tells them) for
 // each build, and notes the fields it reads. bytes: the file's bytes.
 void check_form(const std::string& path, const std::string& bytes, const FormOptions& options,

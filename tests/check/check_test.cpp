@@ -1,6 +1,8 @@
 // orba-check run on small files that each hold one fault: what it finds, where, and how it
 // says so; the examples and the sample product are clean.
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <regex>
@@ -194,6 +196,27 @@ TEST(CheckForms, ExitStatusTellsTheWorstFinding) {
     EXPECT_EQ(r.exit_code, c.status) << c.args.back() << "\n" << r.out << r.err;
   }
   EXPECT_EQ(check(dir, {"--version"}).out.rfind("orba-check ", 0), 0u);
+}
+
+// A check ended by a signal leaves its run directory behind; the next check removes it, and
+// none of a process that still runs.
+TEST(CheckForms, RunDirectoriesOfEndedChecksAreRemoved) {
+  const std::string base =
+      ::access("/dev/shm", W_OK) == 0 ? "/dev/shm" : (std::getenv("TMPDIR") ? std::getenv("TMPDIR") : "/tmp");
+  const pid_t gone = ::fork();
+  if (gone == 0) ::_exit(0);
+  ::waitpid(gone, nullptr, 0);
+  const std::string stale = base + "/orba-check." + std::to_string(gone) + ".test";
+  const std::string live = base + "/orba-check." + std::to_string(::getpid()) + ".test";
+  std::filesystem::create_directories(stale + "/inner");
+  std::filesystem::create_directory(live);
+  TempDir dir;
+  dir.write("F.KVF", kvf("Text\n"));
+  EXPECT_EQ(check(dir, {"-p", "8ii", "F.KVF"}).exit_code, 0);
+  EXPECT_FALSE(std::filesystem::exists(stale));
+  EXPECT_TRUE(std::filesystem::exists(live));
+  std::filesystem::remove_all(live);
+  std::filesystem::remove_all(stale);
 }
 
 // The checker's own tables describe the programs' tables row for row, so that a keyword or a
