@@ -6,8 +6,11 @@ DESTDIR ?=
 # The package groups that scripts/deps installs first: building and running needs only
 # build; the test, benchmark and fuzz tools come with their own targets.
 DEPS = build
-# Set by make demo: the build's own lines go to build/build.log, shown only when it fails.
+# Set by make demo: one line of progress; the build's own lines go to build/build.log, shown
+# only when it fails.
 QUIET =
+# make's "Entering directory" and "Leaving directory" lines say nothing here.
+MAKEFLAGS += --no-print-directory
 
 .PHONY: all deps build build-asan demo test bench fuzz install package clean
 
@@ -18,13 +21,11 @@ deps:
 
 build: deps
 	@cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo $(CMAKE_FLAGS) >/dev/null
-	@if [ -z "$(QUIET)" ]; then cmake --build build -j $(JOBS); \
-	 elif ! cmake --build build -j $(JOBS) >build/build.log 2>&1; then \
-	   tail -n 30 build/build.log; echo "The build failed; all of it is in build/build.log."; exit 1; fi
+	@scripts/build build $(JOBS) $(if $(QUIET),quiet)
 
 build-asan: deps
 	@cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DORBA_SANITIZE=ON $(CMAKE_FLAGS) >/dev/null
-	@cmake --build build-asan -j $(JOBS)
+	@scripts/build build-asan $(JOBS)
 
 demo: QUIET = 1
 demo: build
@@ -32,10 +33,7 @@ demo: build
 
 test: DEPS = build test
 test: build build-asan
-	@echo "== tests, normal build"
-	@cd build && ctest --output-on-failure -j $(JOBS)
-	@echo "== tests, AddressSanitizer and UndefinedBehaviorSanitizer build"
-	@cd build-asan && ctest --output-on-failure -j $(JOBS)
+	@JOBS=$(JOBS) scripts/test
 
 bench: DEPS = build bench
 bench: build
@@ -49,7 +47,7 @@ fuzz: deps
 # make install PREFIX=/usr/local DESTDIR=/tmp/stage: the programs, the manual page, the reference.
 install: deps
 	@cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_INSTALL_PREFIX="$(PREFIX)" $(CMAKE_FLAGS) >/dev/null
-	@cmake --build build -j $(JOBS)
+	@scripts/build build $(JOBS)
 	@DESTDIR="$(DESTDIR)" cmake --install build
 
 # make package: build/orba_VERSION_ARCH.deb of everything make install installs, under /usr.

@@ -10,8 +10,8 @@
 #include "engine/forms/form_files.h"
 #include "engine/layout/numbers.h"
 #include "engine/layout/text_insert.h"
+#include "engine/print/printer.h"
 #include "engine/run/startup.h"
-#include "printers/printer.h"
 
 namespace {
 

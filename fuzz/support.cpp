@@ -6,8 +6,8 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "engine/print/printer.h"
 #include "engine/run/startup.h"
-#include "printers/printer.h"
 
 namespace orba_fuzz {
 

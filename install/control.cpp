@@ -1,5 +1,6 @@
 #include "install/control.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -16,8 +17,11 @@
 #include "install/screen.h"
 #include "install/volumes.h"
 #include "install/words.h"
+#include "platform/counts.h"
 #include "platform/dos_entries.h"
+#include "platform/dos_fs.h"
 #include "platform/files.h"
+#include "platform/help.h"
 
 namespace install {
 
@@ -160,7 +164,7 @@ void load_control_file(Installer& in, const std::string& source) {
   int fd;
   while ((fd = orba::open_for_reading(name)) < 0) {
     show_cannot_read(in, name);
-    wait_continue_or_quit(in, "\"Press C to continue or Q to quit\" (CANNOT read " + name + ")");
+    wait_continue_or_quit(in, "the prompt \"CANNOT read " + name + "\"");
     change_diskette(in);
     wait_for_diskette(in, in.options.source_drive);
   }
@@ -181,6 +185,7 @@ void load_control_file(Installer& in, const std::string& source) {
 void run_control_file(Installer& in) {
   ControlState& c = in.control;
   c.current_line = 0;
+  c.running = true;
   while (c.current_line < c.line_count) {
     check_interrupt_key(in);
     const ControlLine& l = c.lines[static_cast<std::size_t>(c.current_line)];
@@ -203,6 +208,13 @@ void run_control_file(Installer& in) {
     }
     ++c.current_line;
   }
+  c.running = false;
+}
+
+std::string unfound_jump_note(const Installer& in) {
+  const ControlState& c = in.control;
+  if (!c.skip) return {};
+  return c.jump_from + " finds no label below it: the rest of INSTALL.CTL was passed over.";
 }
 
 void chain_control_file(Installer& in) {
@@ -227,7 +239,39 @@ void jump_to(Installer& in, std::string_view label) {
     report_fatal(in, kInvalidControlFile, "A jump target is longer than 80 characters.");
   in.control.skip = true;
   in.control.jump_target.assign(label);
+  in.control.jump_from = std::string(current_line(in).word) + " " + std::string(label) +
+                         " on line " + std::to_string(in.control.current_line + 1);
 }
+
+namespace {
+
+// A drive the installation needs that no setting maps to a directory: one line before the
+// screen is drawn, as its screens only say that the drive cannot be read.
+void note_unmapped_drive(const Installer& in, char drive, const char* what) {
+  if (drive < 'A' || drive > 'Z') return;
+  char var[] = "ORBA_DRIVE_X";
+  var[sizeof var - 2] = drive;
+  const char* setting = std::getenv(var);
+  std::string line = "orba-install: drive " + std::string(1, drive) + ": ";
+  if (!setting || !*setting) {
+    line += "is not mapped: set " + std::string(var) + " to " + what;
+  } else {
+    // A directory, an image, or a list of them separated by ':': one that exists will do.
+    const std::string named = setting;
+    for (std::size_t at = 0; at <= named.size();) {
+      std::size_t end = std::min(named.find(':', at), named.size());
+      struct stat st;
+      if (end > at && ::stat(named.substr(at, end - at).c_str(), &st) == 0) return;
+      at = end + 1;
+    }
+    line += std::string(var) + " names " + named + ", which is not found";
+  }
+  line += '\n';
+  std::fputs(line.c_str(), in.settings.err);
+  std::fflush(in.settings.err);
+}
+
+}  // namespace
 
 int run_installer(const std::vector<std::string>& args, orba::Console& console,
                   const Settings& settings) {
@@ -236,6 +280,9 @@ int run_installer(const std::vector<std::string>& args, orba::Console& console,
     std::vector<std::string> words(args.size() > 1 ? args.begin() + 1 : args.end(), args.end());
     read_command_line(in->options, words);
     if (in->options.config_colour_mode < 0) in->options.config_colour_mode = in->screen.mono ? 0 : 1;
+    note_unmapped_drive(*in, in->options.source_drive, "the diskette's directory");
+    if (in->options.dest_drive != in->options.source_drive)
+      note_unmapped_drive(*in, in->options.dest_drive, "the directory to install into");
     draw_main_screen(*in);
     insert_first_diskette(*in);
     wait_for_diskette(*in, in->options.source_drive);
@@ -246,13 +293,39 @@ int run_installer(const std::vector<std::string>& args, orba::Console& console,
     show_instruction(*in, "Press any key to leave INSTALL", 4);
     beep(*in);
     read_any_key(*in);
-    exit_installer(*in);
+    // Some control files end on a jump to nowhere on purpose: a normal end, but said.
+    exit_installer(*in, kStatusDone, unfound_jump_note(*in));
   } catch (const InstallEnd& end) {
     return end.status;
   }
 }
 
+namespace {
+
+constexpr std::string_view kHelp =
+    "usage: orba-install [SOURCE DESTINATION] [OPTION WORDS]\n"
+    "  Installs the product from the diskettes in drive SOURCE (default A) onto drive\n"
+    "  DESTINATION (default C), as INSTALL.CTL in the root of the source diskette says.\n"
+    "  The drive words come first: the first character of each names the drive.\n"
+    "  /R  tree copies also copy the diskette's root files\n"
+    "  /O  always copy: IFCURRENT never jumps\n"
+    "  /P  ask before ADOPT_CHILD overwrites a file\n"
+    "  /M, /C  the monochrome or colour scheme for configuration files\n"
+    "Settings:\n"
+    "  ORBA_DRIVE_X           the directory drive X: stands for (ORBA_DRIVE_A=/media/floppy)\n"
+    "  ORBA_SUPPORT_PHONE     the number in the request to call for help\n"
+    "  ORBA_DISPLAY           mono or colour\n"
+    "  ORBA_CONSOLE=headless  no terminal: keys from ORBA_KEYS (\"Enter y C\"), screens to\n"
+    "                         the file ORBA_SCREEN_LOG\n"
+    "Exit status: 0 installed (or EXIT), 1 nothing done (the terminal is too small),\n"
+    "2 ended by an error report, 3 ended by Q or with no key left, 128 + n signal n.\n"
+    "man orba-install says more.\n";
+
+}  // namespace
+
 int installer_main(int argc, char** argv, const ConsoleWrapper& wrap) {
+  if (const int code = orba::answer_help_or_version(argc, argv, "orba-install", kHelp); code >= 0)
+    return code;
   // Before any file is opened: none may take the place of standard output or error.
   orba::reserve_standard_descriptors();
   // A closed standard output must not end the program before the terminal is put back.
@@ -266,11 +339,13 @@ int installer_main(int argc, char** argv, const ConsoleWrapper& wrap) {
   int rows = 0, cols = 0;
   if (console->terminal_size(rows, cols) && (rows < orba::kScreenRows || cols < orba::kScreenCols)) {
     console->restore();
+    const std::string has = orba::count_text(static_cast<std::size_t>(rows), "line", "lines") +
+                            " of " + orba::count_text(static_cast<std::size_t>(cols), "column", "columns");
     std::fprintf(stderr,
-                 "orba-install: the terminal has %d lines of %d columns; the installer needs "
-                 "at least %d lines of %d columns. Nothing was installed.\n",
-                 rows, cols, orba::kScreenRows, orba::kScreenCols);
-    return 1;
+                 "orba-install: the terminal has %s; the installer needs at least %d lines of %d "
+                 "columns. Nothing was installed.\n",
+                 has.c_str(), orba::kScreenRows, orba::kScreenCols);
+    return kStatusNothingDone;
   }
   Settings settings;
   if (const char* phone = std::getenv("ORBA_SUPPORT_PHONE")) settings.support_phone = phone;

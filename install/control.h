@@ -48,6 +48,8 @@ std::string dest_path(const Installer& in, std::string_view arg);
 std::string source_path(const Installer& in, std::string_view arg);
 // Starts the search for the label with the next line.
 void jump_to(Installer& in, std::string_view label);
+// After the run: the line that names a jump whose label was never found, else empty.
+std::string unfound_jump_note(const Installer& in);
 
 // One installation in-process on the words (the program's name first): the main sequence
 // from the main screen to the closing box. Returns the exit status.

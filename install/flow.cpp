@@ -24,13 +24,13 @@ bool first_normal_file(Installer& in, const std::string& path, orba::DosEntry& e
 }
 
 // How the stderr line names the question of an ASK: its text without highlight bytes or
-// row digit, and its line.
-std::string ask_question(const Installer& in, std::string_view text) {
+// row digit.
+std::string ask_question(std::string_view text) {
   if (!text.empty() && text[0] >= '1' && text[0] <= '5') text.remove_prefix(1);
   std::string shown;
   for (char c : text)
     if (c != kHighlightToggle) shown += c;
-  return "ASK \"" + shown + "\" on line " + std::to_string(in.control.current_line + 1);
+  return "ASK \"" + shown + "\"";
 }
 
 }  // namespace
@@ -72,7 +72,7 @@ void cmd_ask(Installer& in) {
                  "ASK on line " + std::to_string(in.control.current_line + 1) +
                      " names no characters to accept.");
   show_instruct_text(in, l.arg1);
-  const std::string question = ask_question(in, l.arg1);
+  const std::string question = ask_question(l.arg1);
   for (;;) {
     beep(in);
     std::uint16_t key = read_decision_key(in, question);

@@ -69,6 +69,8 @@ struct ControlState {
   char response = 'N';
   std::string final_message = "Installation Complete";
   bool restart = false;  // a new control file has been loaded: run it from its first line
+  bool running = false;  // the dispatch loop is on current_line
+  std::string jump_from;  // the last jump: its command word, label and line, as a note names it
 };
 
 // The screen: colour state, windows, log and the two copies of the cells.
@@ -107,6 +109,13 @@ struct Installer {
   Installer(const Installer&) = delete;
   Installer& operator=(const Installer&) = delete;
 };
+
+// The exit statuses: the control file ran to its end or EXIT; nothing was done (the terminal
+// is too small); report_fatal ended it; the operator's Q, or no key left for a question.
+constexpr int kStatusDone = 0;
+constexpr int kStatusNothingDone = 1;
+constexpr int kStatusFatal = 2;
+constexpr int kStatusQuit = 3;
 
 // How an installation ends: thrown by exit_installer and caught only by the entry.
 struct InstallEnd {

@@ -65,13 +65,10 @@ std::uint16_t read_any_key(Installer& in) {
 
 std::uint16_t read_decision_key(Installer& in, std::string_view question) {
   std::uint16_t key = in.console.read_key(orba::KeyWait::Decision);
-  if (in.console.keys_exhausted()) {
-    std::string line = "orba-install: no key left to answer " + std::string(question) +
-                       "; the installation ends as Q does.\n";
-    std::fputs(line.c_str(), in.settings.err);
-    std::fflush(in.settings.err);
-    exit_installer(in);
-  }
+  if (in.console.keys_exhausted())
+    exit_installer(in, kStatusQuit,
+                   "no key left to answer " + std::string(question) + prompt_place(in) +
+                       "; the installation ends as Q does: it is not complete.");
   return key;
 }
 
@@ -79,7 +76,10 @@ void wait_continue_or_quit(Installer& in, std::string_view question) {
   for (;;) {
     std::uint16_t key = read_decision_key(in, question);
     if (key == kKeyC || key == kKeyc) return;
-    if (key == kKeyQ || key == kKeyq) exit_installer(in);
+    if (key == kKeyQ || key == kKeyq)
+      exit_installer(in, kStatusQuit,
+                     "stopped by Q at " + std::string(question) + prompt_place(in) +
+                         ": the installation is not complete.");
     beep(in);
   }
 }
@@ -88,7 +88,7 @@ bool ask_yes_no(Installer& in, std::string_view question) {
   show_instruction(in, question, 6);
   beep(in);
   for (;;) {
-    std::uint16_t key = read_decision_key(in, "\"" + std::string(question) + "\"");
+    std::uint16_t key = read_decision_key(in, "the question \"" + std::string(question) + "\"");
     if (key == kKeyY || key == kKeyy) return true;
     if (key == kKeyN || key == kKeyn) return false;
     beep(in);
@@ -102,7 +102,7 @@ void check_interrupt_key(Installer& in) {
   // The colour goes back with the screen, so the next text is drawn as it would have been.
   const int colour = in.screen.colour;
   show_instruction(in, question, 6);
-  wait_continue_or_quit(in, "\"" + std::string(question) + "\"");
+  wait_continue_or_quit(in, "the question \"" + std::string(question) + "\"");
   write_screen(in, aside);
   set_colour(in, colour);
 }
@@ -112,8 +112,7 @@ void report_problem(Installer& in, std::string_view first, std::string_view seco
   show_report(in, first, second);
   set_colour(in, 4);
   centre_text(in, kContinueOrQuit, 8);
-  wait_continue_or_quit(in, "\"" + std::string(kContinueOrQuit) + "\" after \"" +
-                                std::string(first) + "\"");
+  wait_continue_or_quit(in, "the report \"" + std::string(first) + "\"");
   clear_window(in, kInstructions);
   clear_window(in, kStatus);
   set_colour(in, saved);
@@ -126,10 +125,21 @@ void report_fatal(Installer& in, std::string_view first, std::string_view second
   beep(in);
   beep(in);
   read_any_key(in);
-  exit_installer(in);
+  // The second line says what went wrong; a first line that ends in a colon leads into it.
+  std::string what(second);
+  if (!first.empty() && first.back() == ':') what = std::string(first) + " " + what;
+  if (!what.empty() && what.back() != '.') what += '.';
+  const int line = in.control.running ? in.control.current_line + 1 : 0;
+  exit_installer(in, kStatusFatal,
+                 "ended by an error" + (line ? " on line " + std::to_string(line) : "") + ": " + what);
 }
 
-void exit_installer(Installer& in) {
+std::string prompt_place(const Installer& in) {
+  if (!in.control.running) return {};
+  return " (INSTALL.CTL line " + std::to_string(in.control.current_line + 1) + ")";
+}
+
+void exit_installer(Installer& in, int status, std::string_view note) {
   set_colour(in, 10);
   for (int r = 1; r <= orba::kScreenRows; ++r) blank_cells(in, r, 1, orba::kScreenCols);
   // The box goes to standard output once the terminal shows its own screen again.
@@ -137,7 +147,12 @@ void exit_installer(Installer& in) {
   const std::string box = closing_box();
   std::fwrite(box.data(), 1, box.size(), in.settings.out);
   std::fflush(in.settings.out);
-  throw InstallEnd{0};
+  if (!note.empty()) {
+    const std::string line = "orba-install: " + std::string(note) + "\n";
+    std::fputs(line.c_str(), in.settings.err);
+    std::fflush(in.settings.err);
+  }
+  throw InstallEnd{status};
 }
 
 std::string help_request(const Installer& in) {

@@ -104,8 +104,7 @@ void wait_for_diskette(Installer& in, char drive) {
     set_colour(in, 4);
     centre_text(in, "Make sure that the drive door is properly latched", 7);
     centre_text(in, "Press C to continue or Q to quit", 8);
-    wait_continue_or_quit(in, "\"Press C to continue or Q to quit\" (CANNOT read the diskette in drive " +
-                                  drive_text(drive) + ")");
+    wait_continue_or_quit(in, "the prompt \"CANNOT read the diskette in drive " + drive_text(drive) + "\"");
     change_diskette(in);
   }
 }
@@ -141,7 +140,7 @@ void prompt_for_disk(Installer& in, char drive, std::string_view label) {
     centre_text(in, in.volumes.message, 9);
     beep(in);
   }
-  wait_continue_or_quit(in, "\"Place the disk labeled: " + std::string(label) + "\" (C or Q)");
+  wait_continue_or_quit(in, "the prompt for the diskette \"" + std::string(label) + "\"");
   change_diskette(in);
   wait_for_diskette(in, drive);
 }
@@ -187,7 +186,7 @@ void cmd_load_application(Installer& in) {
   show_program_disk_prompt(in, "Remove the ORBA SYSTEM disk and replace it with the disk labeled ",
                            last);
   show_status(in, "Waiting for Application Program Disk 1", 7);
-  wait_continue_or_quit(in, "\"" + std::string(last) + "\"");
+  wait_continue_or_quit(in, "the prompt \"" + std::string(last) + "\"");
   change_diskette(in);
   set_colour(in, 4);
   blank_cells(in, 2, 1, orba::kScreenCols);
@@ -198,7 +197,7 @@ void cmd_next_application(Installer& in) {
   show_status(in, in.control.final_message, 5);
   show_program_disk_prompt(in, "To install another program, place that program's",
                            "in the source drive and press C to load the next program or Q to quit");
-  wait_continue_or_quit(in, "\"press C to load the next program or Q to quit\"");
+  wait_continue_or_quit(in, "the prompt \"press C to load the next program or Q to quit\"");
   change_diskette(in);
   draw_main_screen(in);
   in.screen.log_lines = 0;

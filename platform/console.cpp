@@ -2,6 +2,8 @@
 
 #include <strings.h>
 
+#include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <optional>
 #include <string>
@@ -54,7 +56,13 @@ void Console::get_cells(int row, int col, Cell* out, int n) const {
 std::unique_ptr<Console> open_console(ConsoleUse use) {
   std::optional<DisplayKind> display = display_setting();
   if (setting("ORBA_CONSOLE") != "headless") {
-    if (auto c = open_terminal_console(use, display)) return c;
+    std::string why;
+    if (auto c = open_terminal_console(use, display, &why)) return c;
+    if (!why.empty())
+      std::fprintf(stderr,
+                   "%s: %s: running headless, with no screen (messages on standard error); "
+                   "give the keys in ORBA_KEYS, for example ORBA_KEYS=\"C y Enter\"\n",
+                   program_invocation_short_name, why.c_str());
   }
   HeadlessSettings s;
   s.keys = setting("ORBA_KEYS");

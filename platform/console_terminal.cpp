@@ -14,6 +14,8 @@
 #include <array>
 #include <bitset>
 #include <cerrno>
+#include <csignal>
+#include <cstdlib>
 #include <ctime>
 #include <deque>
 #include <string>
@@ -31,6 +33,11 @@ namespace {
 constexpr int kMessageRow = kScreenRows - 1;
 constexpr int kSequenceWaitMs = 50;  // how long the rest of an escape sequence may take
 constexpr long kBeepNs = 220'000'000;
+constexpr int kRoomPollMs = 200;  // how often a wait for a key looks for a change of size
+
+// Set by SIGWINCH: the terminal has changed its size since the console last looked.
+volatile std::sig_atomic_t resized = 0;
+extern "C" void note_resize(int) { resized = 1; }
 
 // PC colour numbers (blue 1, green 2, cyan 3, red 4 ...) as ANSI colour numbers.
 constexpr std::array<int, 8> kAnsiColour = {0, 4, 2, 6, 1, 5, 3, 7};
@@ -46,6 +53,12 @@ class TerminalConsole : public Console {
     raw_.c_cc[VTIME] = 0;
     set_terminal_restore(fd_, saved_, caps_.sgr0.data(), caps_.sgr0.size());
     tcsetattr(fd_, TCSANOW, &raw_);  // TCSANOW keeps keys typed before the start
+    // SA_RESTART: other calls go on; a wait for a key (poll) returns to look at the size.
+    struct sigaction sa {};
+    sa.sa_handler = note_resize;
+    sigemptyset(&sa.sa_mask);
+    sa.sa_flags = SA_RESTART;
+    sigaction(SIGWINCH, &sa, nullptr);
   }
 
   ~TerminalConsole() override {
@@ -73,6 +86,7 @@ class TerminalConsole : public Console {
   }
 
   bool key_waiting() override {
+    follow_resize(false);
     if (keys_.empty() && !ended_) pump(0);
     return !keys_.empty();
   }
@@ -83,7 +97,11 @@ class TerminalConsole : public Console {
     screen_.get_cursor(row, col);
     bool show_cursor = use_ == ConsoleUse::MessageRow && row == kMessageRow && !ended_;
     if (show_cursor) emit(caps_.sc + move_to(last_line(), std::min(col, width() - 1)));
-    while (keys_.empty() && !ended_) pump(-1);
+    while (keys_.empty() && !ended_) {
+      if (follow_resize(true) && show_cursor) emit(move_to(last_line(), std::min(col, width() - 1)));
+      // Not for ever: a change of size that comes just before the wait is seen soon after.
+      pump(kRoomPollMs);
+    }
     if (show_cursor) emit(caps_.rc);
     if (!keys_.empty()) {
       std::uint16_t k = keys_.front();
@@ -232,7 +250,56 @@ class TerminalConsole : public Console {
     return s;
   }
 
+  // After a change of size: the full screen is drawn again from its cells once the terminal
+  // holds 80 x 25 again (until then a one-line note stands, and keys typed are kept); the
+  // message row is drawn again on the new last line, and when a key is awaited, once the
+  // terminal is 80 columns wide. True when something was drawn.
+  bool follow_resize(bool key_awaited) {
+    if (!resized || restored_) return false;
+    return redraw_after_resize(key_awaited);
+  }
+  [[gnu::cold]] [[gnu::noinline]] bool redraw_after_resize(bool key_awaited) {
+    resized = 0;
+    if (use_ == ConsoleUse::FullScreen) {
+      if (!full_screen_started_) return false;
+      wait_for_room(kScreenRows);
+      emit(caps_.sgr0 + caps_.clear);
+      stale_.set();
+      present(0, ScreenModel::kCells - 1);
+      return true;
+    }
+    bool shown = false;
+    for (int c = 0; c < kScreenCols; ++c) shown |= screen_.at(kMessageRow, c).ch != ' ';
+    if (!shown) return false;
+    if (key_awaited) wait_for_room(1);
+    draw_message_row({kMessageRow * kScreenCols, ScreenModel::kCells - 1, 0});
+    return true;
+  }
+
+  // While the terminal is smaller than 80 columns and `rows` lines: a note on its first line
+  // (the full screen) or its last (the message row), keys kept as they come.
+  [[gnu::cold]] void wait_for_room(int rows_needed) {
+    for (;;) {
+      int rows, cols;
+      size(rows, cols);
+      if ((rows >= rows_needed && cols >= kScreenCols) || ended_) return;
+      // Short, so that it fits a narrow terminal whole.
+      std::string note =
+          rows_needed == 1 ? "Widen the terminal to 80 columns to see the message."
+                           : "Make the terminal at least 80 x 25 (it is " + std::to_string(cols) +
+                                 " x " + std::to_string(rows) + ").";
+      note.resize(std::min<std::size_t>(note.size(), static_cast<std::size_t>(cols - 1)));
+      if (use_ == ConsoleUse::FullScreen)
+        emit(caps_.sgr0 + caps_.clear + move_to(0, 0) + note);
+      else
+        emit(caps_.sc + caps_.sgr0 + move_to(rows - 1, 0) + note + std::string(cols - 1 - note.size(), ' ') + caps_.rc);
+      while (!resized && !ended_) pump(kRoomPollMs);
+      resized = 0;
+    }
+  }
+
   void draw_message_row(const ScreenModel::Written& w) {
+    follow_resize(false);
     int first = std::max(w.first, kMessageRow * kScreenCols);
     if (w.last < first || restored_) return;
     int rows, cols;
@@ -259,6 +326,7 @@ class TerminalConsole : public Console {
   void present(int first, int last) {
     if (restored_) return;
     if (!full_screen_started_) start_full_screen();
+    if (follow_resize(true)) return;  // all of it has been drawn again
     int rows, cols;
     size(rows, cols);
     std::string out;
@@ -329,14 +397,34 @@ class TerminalConsole : public Console {
 
 }  // namespace
 
-std::unique_ptr<Console> open_terminal_console(ConsoleUse use, std::optional<DisplayKind> display) {
+namespace {
+
+// What a terminal in the foreground lacks, in words, when it cannot serve.
+[[gnu::cold]] [[gnu::noinline]] std::string why_unusable(bool described, const TermCaps& caps) {
+  const char* term = std::getenv("TERM");
+  if (!term || !*term) return "TERM is not set";
+  if (!described) return "TERM=" + std::string(term) + " has no terminal description";
+  return "the terminal TERM=" + std::string(term) +
+         (caps.cup.empty() ? " cannot place the cursor" : " cannot save and restore the cursor");
+}
+
+}  // namespace
+
+std::unique_ptr<Console> open_terminal_console(ConsoleUse use, std::optional<DisplayKind> display,
+                                               std::string* why) {
   int fd = ::open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
   if (fd < 0) return nullptr;
   termios saved;
   TermCaps caps;
-  bool usable = tcgetattr(fd, &saved) == 0 && tcgetpgrp(fd) == getpgrp() &&
-                load_terminfo(fd, caps) && !caps.cup.empty();
-  if (usable && use == ConsoleUse::MessageRow) usable = !caps.sc.empty() && !caps.rc.empty();
+  bool usable = tcgetattr(fd, &saved) == 0 && tcgetpgrp(fd) == getpgrp();
+  if (usable) {
+    // A terminal in the foreground that cannot place the cursor: say so, it is not obvious.
+    const bool described = load_terminfo(fd, caps);
+    const bool places = described && !caps.cup.empty() &&
+                        (use != ConsoleUse::MessageRow || (!caps.sc.empty() && !caps.rc.empty()));
+    if (!places && why) *why = why_unusable(described, caps);
+    usable = places;
+  }
   if (!usable) {
     unload_terminfo();
     ::close(fd);

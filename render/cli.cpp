@@ -14,7 +14,9 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/counts.h"
 #include "platform/files.h"
+#include "platform/version.h"
 #include "render/builds.h"
 #include "render/composer.h"
 #include "render/painter.h"
@@ -84,6 +86,8 @@ int parse(int argc, char** argv, Options& o) {
     if (a == "-h" || a == "--help") {
       std::fputs(kUsage, stdout);
       return 0;
+    } else if (a == "--version") {
+      return orba::print_version("orba-render");
     } else if (a == "--list") {
       o.list = true;
     } else if (a == "--strict") {
@@ -170,10 +174,6 @@ bool read_input(const std::string& name, std::string& bytes, std::string& error)
   return ok;
 }
 
-std::string plural(std::size_t n, const char* one, const char* many) {
-  return std::to_string(n) + " " + (n == 1 ? one : many);
-}
-
 void add_counts(Counts& c, const Page& page) {
   ++c.pages;
   for (const Mark& m : page.marks) (std::holds_alternative<TextRun>(m) ? c.runs : c.rects)++;
@@ -185,7 +185,7 @@ void report_unknowns(const DecodeResult& r) {
     say("byte " + std::to_string(r.unknowns[i].offset) + ": unknown sequence " +
         orba_tools::notation(r.unknowns[i].bytes));
   if (r.unknown_count > kShownUnknowns)
-    say(plural(r.unknown_count - kShownUnknowns, "further unknown sequence", "further unknown sequences") +
+    say(orba::count_text(r.unknown_count - kShownUnknowns, "further unknown sequence", "further unknown sequences") +
         " not shown");
 }
 
@@ -205,7 +205,7 @@ void hint_other_build(std::string_view bytes, const RenderBuild& asked, std::siz
   }
   if (best)
     say(std::string("this reads as ") + best->name + " output (" +
-        plural(fewest, "unknown sequence", "unknown sequences") + "): try -p " + best->name);
+        orba::count_text(fewest, "unknown sequence", "unknown sequences") + "): try -p " + best->name);
 }
 
 int run(int argc, char** argv) {
@@ -243,15 +243,15 @@ int run(int argc, char** argv) {
     return 1;
   }
   if (r.sheets > o.max_sheets) {
-    say("the input prints more than " + plural(o.max_sheets, "sheet", "sheets") +
+    say("the input prints more than " + orba::count_text(o.max_sheets, "sheet", "sheets") +
         " (--max-sheets): nothing written");
     return 1;
   }
 
-  std::string summary = plural(counts.pages, "page", "pages") + ", " +
-                        plural(counts.runs, "text run", "text runs") + ", " +
-                        plural(counts.rects, "rectangle", "rectangles") + ", " +
-                        plural(r.unknown_count, "unknown sequence", "unknown sequences");
+  std::string summary = orba::count_text(counts.pages, "page", "pages") + ", " +
+                        orba::count_text(counts.runs, "text run", "text runs") + ", " +
+                        orba::count_text(counts.rects, "rectangle", "rectangles") + ", " +
+                        orba::count_text(r.unknown_count, "unknown sequence", "unknown sequences");
   if (o.strict && r.unknown_count > 0) {
     say(summary + "; --strict: nothing written");
     return 1;

@@ -12,6 +12,7 @@
 #include <sstream>
 #include <stdexcept>
 
+#include "platform/version.h"
 #include "tools/addendum.h"
 
 namespace {
@@ -65,6 +66,7 @@ int main(int argc, char** argv) {
     std::cout << kUsage << kHelp;
     return 0;
   }
+  if (argc == 2 && std::strcmp(argv[1], "--version") == 0) return orba::print_version("kerv-addendum");
   if (argc != 3) {
     std::fprintf(stderr, "%skerv-addendum --help describes the description format.\n", kUsage);
     return 2;

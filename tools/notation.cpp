@@ -7,6 +7,8 @@
 #include <iostream>
 #include <sstream>
 
+#include "platform/counts.h"
+#include "platform/version.h"
 #include "tools/sequence.h"
 
 namespace {
@@ -29,6 +31,7 @@ int main(int argc, char** argv) {
     std::cout << kUsage << kHelp;
     return 0;
   }
+  if (argc == 2 && std::strcmp(argv[1], "--version") == 0) return orba::print_version("kerv-notation");
   if (argc < 2 || argc > 3) {
     std::fprintf(stderr, "%skerv-notation --help says more.\n", kUsage);
     return 2;
@@ -54,7 +57,8 @@ int main(int argc, char** argv) {
   const std::size_t n = show == 0 || show > bytes.size() ? bytes.size() : show;
   std::size_t pages = 0;
   for (char c : bytes) pages += c == '\f';
-  std::cout << bytes.size() << " bytes, " << pages << " form feeds\n"
+  std::cout << orba::count_text(bytes.size(), "byte", "bytes") << ", "
+            << orba::count_text(pages, "form feed", "form feeds") << "\n"
             << orba_tools::notation(bytes.substr(0, n)) << (bytes.size() > n ? " ..." : "")
             << "\n";
   return 0;

@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "platform/counts.h"
 #include "platform/replace.h"
 #include "platform/signals.h"
 #include "unzip/exit_codes.h"
@@ -113,7 +114,7 @@ int copy_data(Unzip& u, const Entry& e, int fd, std::string& why) {
     }
     if (got == 0) break;  // the end, with the CRC checked
     if (static_cast<std::uint64_t>(got) > left) {
-      why = "its data is bigger than its header says (" + std::to_string(e.size) + " bytes)";
+      why = "its data is bigger than its header says (" + orba::count_text(e.size, "byte", "bytes") + ")";
       c = code::kBadArchive;
       break;
     }
@@ -206,8 +207,8 @@ int check_archive(Unzip& u) {
   if (fstatvfs(u.dest_fd, &fs) == 0) {
     const std::uint64_t free_bytes = static_cast<std::uint64_t>(fs.f_bavail) * fs.f_frsize;
     if (u.total_size > free_bytes) {
-      say(u, "orba-unzip: the entries need " + std::to_string(u.total_size) + " bytes, the disk has " +
-                 std::to_string(free_bytes) + " free");
+      say(u, "orba-unzip: the entries need " + orba::count_text(u.total_size, "byte", "bytes") +
+                 ", the disk has " + std::to_string(free_bytes) + " free");
       return code::kDiskFull;
     }
   }

@@ -10,8 +10,10 @@
 #include <cstring>
 #include <new>
 
+#include "platform/counts.h"
 #include "platform/dos_fs.h"
 #include "platform/files.h"
+#include "platform/help.h"
 #include "unzip/exit_codes.h"
 
 namespace orba_unzip {
@@ -35,8 +37,9 @@ int open_archive_argument(const char* arg, std::string& message) {
 
 void finish(Unzip& u, int c) {
   if (c == code::kDone)
-    say(u, "orba-unzip: " + std::to_string(u.files) + " files (" + std::to_string(u.bytes) +
-               " bytes) and " + std::to_string(u.directories) + " directories extracted");
+    say(u, "orba-unzip: " + orba::count_text(u.files, "file", "files") + " (" +
+               orba::count_text(u.bytes, "byte", "bytes") + ") and " +
+               orba::count_text(u.directories, "directory", "directories") + " extracted");
   else
     say(u, "orba-unzip: exit code " + std::to_string(c) + ": " + exit_code_text(c));
 }
@@ -67,14 +70,26 @@ int run(Unzip& u, int argc, char** argv) {
   u.dest_path = cwd;
   c = check_archive(u);
   if (c != code::kDone) return c;
-  say(u, std::string("orba-unzip: extracting ") + std::to_string(u.entries.size()) +
-             " entries from " + name);
+  say(u, "orba-unzip: extracting " + orba::count_text(u.entries.size(), "entry", "entries") +
+             " from " + name);
   return extract_all(u);
 }
+
+constexpr std::string_view kHelp =
+    "usage: orba-unzip -o ARCHIVE\n"
+    "  Extracts every entry of the ZIP archive into the current directory, overwriting\n"
+    "  files without asking; entries that would land outside it (absolute paths, ..) and\n"
+    "  links are refused, and nothing is written then. ARCHIVE is a DOS path (drives\n"
+    "  mapped by ORBA_DRIVE_X, names found in any letter case) or a path of this system.\n"
+    "  The installer's UNZIP starts it in the place of a DOS extraction program.\n"
+    "Exit codes: 0 done, 1 damaged data, 3 not a usable archive, 4 out of memory,\n"
+    "9 no archive, 10 wrong arguments, 11 no entries, 50 disk full, 51 the archive ends\n"
+    "early, 52 cannot write. man orba-unzip says more.\n";
 
 }  // namespace
 
 int unzip_main(int argc, char** argv) {
+  if (const int c = orba::answer_help_or_version(argc, argv, "orba-unzip", kHelp); c >= 0) return c;
   // Before any file is opened: none may take the place of standard output or error.
   orba::reserve_standard_descriptors();
   // A file-size limit or a closed output pipe gives a failed write, not the end of the process.

@@ -16,10 +16,10 @@
 #include "engine/forms/form_files.h"
 #include "engine/forms/input_file.h"
 #include "engine/layout/output_line.h"
+#include "engine/print/printer.h"
 #include "engine/run/pages.h"
 #include "platform/dos_fs.h"
 #include "platform/files.h"
-#include "printers/printer.h"
 
 namespace kerv {
 

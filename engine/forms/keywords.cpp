@@ -12,9 +12,9 @@
 #include "engine/layout/pagination.h"
 #include "engine/layout/pzones.h"
 #include "engine/layout/text_insert.h"
+#include "engine/print/graphics.h"
+#include "engine/print/printer.h"
 #include "engine/run/pages.h"
-#include "printers/graphics.h"
-#include "printers/printer.h"
 
 namespace kerv {
 

@@ -2,6 +2,8 @@
 #include "engine/forms/strings_file.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <new>
 
@@ -94,7 +96,15 @@ void read_strings_file(Engine& e, const char* name) {
   StringsState& s = e.strings;
   s.field_last = 0;
   if (is_nul_name(name)) return;
-  if (!open_input(e, name)) return;
+  if (!open_input(e, name)) {
+    // The run goes on with empty fields, as ever; one line says which file and why.
+    const int open_errno = errno;
+    const orba::HostPath p = orba::resolve_existing(name);
+    std::fprintf(stderr, "Strings file \"%s\" cannot be read: %s; its fields are empty.\n", name,
+                 std::strerror(p.ok() ? open_errno : orba::host_error(p)));
+    std::fflush(stderr);
+    return;
+  }
   e.forms.file.choose_line_end();
   s.storage.reserve(kFieldStrings);
 

@@ -7,7 +7,7 @@
 #include "engine/bytes.h"
 #include "engine/dots.h"
 #include "engine/engine.h"
-#include "printers/printer.h"
+#include "engine/print/printer.h"
 
 namespace kerv {
 

@@ -7,9 +7,9 @@
 #include "engine/dots.h"
 #include "engine/engine.h"
 #include "engine/layout/output_line.h"
+#include "engine/print/printer.h"
 #include "engine/run/pages.h"
 #include "engine/step_path.h"
-#include "printers/printer.h"
 
 namespace kerv {
 

@@ -15,7 +15,7 @@
 #include <utility>
 
 #include "engine/engine.h"
-#include "printers/graphics.h"
+#include "engine/print/graphics.h"
 
 namespace kerv {
 

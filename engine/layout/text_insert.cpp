@@ -10,9 +10,9 @@
 #include "engine/forms/strings_file.h"
 #include "engine/layout/output_line.h"
 #include "engine/layout/pagination.h"
+#include "engine/print/graphics.h"
+#include "engine/print/printer.h"
 #include "engine/step_path.h"
-#include "printers/graphics.h"
-#include "printers/printer.h"
 
 namespace kerv {
 

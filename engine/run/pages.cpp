@@ -10,10 +10,10 @@
 #include "engine/forms/strings_file.h"
 #include "engine/layout/output_line.h"
 #include "engine/layout/text_insert.h"
+#include "engine/print/printer.h"
 #include "engine/run/messages.h"
 #include "engine/step_path.h"
 #include "platform/files.h"
-#include "printers/printer.h"
 
 namespace kerv {
 

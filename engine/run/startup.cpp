@@ -3,20 +3,24 @@
 
 #include <strings.h>
 
+#include <algorithm>
+#include <cctype>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <new>
+#include <string>
 
 #include "engine/forms/form_select.h"
 #include "engine/forms/strings_file.h"
 #include "engine/layout/pzones.h"
+#include "engine/print/printer.h"
 #include "engine/run/messages.h"
 #include "engine/run/pages.h"
 #include "platform/files.h"
+#include "platform/help.h"
 #include "platform/signals.h"
-#include "printers/printer.h"
 
 namespace kerv {
 
@@ -180,7 +184,53 @@ int run_kerv(const BuildProfile& profile, const std::vector<std::string>& args,
   }
 }
 
+namespace {
+
+// The usage and the main settings of one build, as --help prints them: the program, the
+// printer, the printer-ready extension three times, the options, the program.
+constexpr const char* kHelpFormat =
+    "usage: %s STRINGS FG BG [OUTDEV] [OPTIONS]\n"
+    "  Prints one document for the %s: the values of the strings\n"
+    "  file STRINGS (NUL for none) in the foreground form FG over the background form BG.\n"
+    "  FG, BG   a number n: CFGn%s, CFGn.KVF, FGn%s, FGn.KVF (BG... for the\n"
+    "           background); a name: NAME%s, NAME.KVF, NAME.TXT, or as it is with an\n"
+    "           extension. 0 also turns the form feed after each page off\n"
+    "  OUTDEV   where the pages go (default CON, standard output): a file, appended to;\n"
+    "           NUL; PRN, LPT1-3, AUX, COM1-4 through the setting ORBA_<NAME>\n"
+    "  OPTIONS  I as the first letter: the pages in reverse order; %s"
+    "Settings:\n"
+    "  ORBA_DRIVE_X           the directory drive X: stands for\n"
+    "  ORBA_PRN, ORBA_LPT1... a path, or |command to pipe into (\"|lp -o raw\")\n"
+    "  EBUFRAM, SCANTO        paragraphs of memory for the page store; the KVF header's end\n"
+    "  ORBA_CONSOLE=headless  no terminal: messages on standard error, keys from ORBA_KEYS\n"
+    "Exit codes: 0 done, 112 stopped with P and Y, 255 banner, syntax message or error.\n"
+    "Without arguments %s prints its banner. man kerv says more.\n";
+
+// --help or --version as the one word: answered (0), else -1. Kept out of the way of the runs.
+[[gnu::cold]] [[gnu::noinline]] int answer_help_or_version(const BuildProfile& p, int argc,
+                                                           char** argv) {
+  char program[16];
+  std::snprintf(program, sizeof program, "kerv-%s", p.ext_name);
+  for (char* c = program; *c; ++c) *c = static_cast<char>(std::tolower(static_cast<unsigned char>(*c)));
+  const char* options = std::strcmp(p.ext_name, "HP2") == 0
+                            ? "3 as the first letter:\n"
+                              "           every absolute horizontal move 25 dots further left\n"
+                            : "T as the second\n"
+                              "           letter: trays 2 to 4\n";
+  char help[2048];
+  const int n = std::snprintf(help, sizeof help, kHelpFormat, program, p.printer_name,
+                              p.ready_ext, p.ready_ext, p.ready_ext, options, program);
+  const std::size_t len = n < 0 ? 0 : std::min(static_cast<std::size_t>(n), sizeof help - 1);
+  return orba::answer_help_or_version(argc, argv, program, std::string_view(help, len));
+}
+
+}  // namespace
+
 int kerv_main(const BuildProfile& profile, int argc, char** argv) {
+  // Only a lone word can be --help or --version.
+  if (argc == 2) {
+    if (const int code = answer_help_or_version(profile, argc, argv); code >= 0) return code;
+  }
   // Before any file is opened: none may take the place of standard output or error.
   const unsigned closed = orba::reserve_standard_descriptors();
   // A write beyond a file-size limit or into a closed pipe fails and is reported, instead

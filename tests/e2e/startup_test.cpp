@@ -117,3 +117,25 @@ TEST(StopKey, PThenConfirmEndsWith112AndRemovesTheSpillFile) {
 }
 
 }  // namespace
+
+// A strings file that cannot be read leaves the fields empty and the run goes on, as ever;
+// one line on standard error names the file and the reason. NUL is no file: no line.
+TEST(StringsFile, OneThatCannotBeReadIsNamedAndTheRunGoesOn) {
+  struct Case {
+    const char* strings;
+    std::string err;
+  } cases[] = {
+      {"MISSING.STR",
+       "Strings file \"MISSING.STR\" cannot be read: No such file or directory; its fields are "
+       "empty.\n"},
+      {"nul", ""},
+  };
+  for (const Case& c : cases) {
+    TempDir dir;
+    dir.write("FG1.KVF", std::string("\x1A" "1\0\0", 4) + ".FIELD(0)\r\ntext\r\n");
+    auto r = run_program(bin("kerv-8ii"), {c.strings, "1", "0", "OUT.PRN"}, dir.path());
+    EXPECT_EQ(r.exit_code, 0) << c.strings;
+    EXPECT_EQ(r.err, c.err) << c.strings;
+    EXPECT_NE(dir.read("OUT.PRN").find("text"), std::string::npos) << c.strings;
+  }
+}

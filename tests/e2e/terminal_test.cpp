@@ -1,7 +1,9 @@
 // KERV in a real terminal: its messages on the last line, the rest of the screen untouched,
 // and the stop key.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <csignal>
 #include <string>
 #include <utility>
@@ -49,6 +51,36 @@ TEST_F(KervTerminal, AFatalMessageStandsOnTheLastLineUntilAKey) {
   EXPECT_EQ(dir_.read("after.txt"), dir_.read("before.txt"));
   EXPECT_EQ(term_.screen()[24], "");
   expect_shell_lines_untouched();
+}
+
+// A change of size draws the message row again on the new last line; while the terminal is
+// too narrow for it, a note stands there, and the key typed meanwhile answers it after.
+TEST_F(KervTerminal, AResizeDrawsTheMessageRowAgainOnTheNewLastLine) {
+  dir_.write("FG1.KVF", std::string("\x1A" "2\0\0", 4) + "x\r\n");
+  start("'" + orba_test::bin("kerv-8ii") + "' nul 1 0 OUT");
+  ASSERT_TRUE(wait_for([&] { return last_line_starts("Invalid KVF file version!"); }))
+      << term_.text();
+  const std::string row = term_.screen()[24];
+  term_.run("resize-window -t t -x 80 -y 20");
+  ASSERT_TRUE(wait_for([&] {
+    auto s = term_.screen();
+    return s.size() == 20 && s[19] == row;
+  })) << term_.text();
+  EXPECT_EQ(term_.cursor(), "79,19\n") << "the cursor waits behind -Hit a key";
+
+  term_.run("resize-window -t t -x 60 -y 20");
+  ASSERT_TRUE(wait_for([&] {
+    auto s = term_.screen();
+    return s.size() == 20 && s[19] == "Widen the terminal to 80 columns to see the message.";
+  })) << term_.text();
+  term_.keys("x");
+  usleep(400000);
+  EXPECT_FALSE(finished()) << "the message waits to be seen";
+  term_.run("resize-window -t t -x 80 -y 20");
+  ASSERT_TRUE(wait_for([&] { return finished(); })) << term_.text();
+  EXPECT_EQ(dir_.read("status.txt"), "255\n");
+  EXPECT_NE(dir_.read("after.txt").find(" icanon iexten echo "), std::string::npos)
+      << "the terminal's modes are back";
 }
 
 TEST_F(KervTerminal, TheStopKeyAsksAndYesStopsTheRun) {
@@ -111,6 +143,42 @@ TEST(KervTerminalSignals, EachPutsTheTerminalBackAndRemovesTheSpillFile) {
     EXPECT_EQ(dir.read("status.txt"), std::to_string(128 + signo) + "\n");
     EXPECT_EQ(dir.read("after.txt"), dir.read("before.txt"));
     EXPECT_FALSE(dir.exists("KERV.TMP"));
+  }
+}
+
+// A terminal that cannot place the cursor: the run goes on headless, and one line on
+// standard error says so, why, and where the keys come from. Asked for headless: no line.
+TEST(TerminalWithoutCursor, RunsHeadlessAndSaysWhy) {
+  struct Case {
+    const char* term;  // the TERM setting: a value, or unset
+    const char* console;
+    std::string hint;
+  } cases[] = {
+      {"TERM=dumb", "", "kerv-8ii: the terminal TERM=dumb cannot place the cursor: running headless"},
+      {"-u TERM", "", "kerv-8ii: TERM is not set: running headless"},
+      {"TERM=no-such-terminal", "", "kerv-8ii: TERM=no-such-terminal has no terminal description"},
+      {"TERM=dumb", "ORBA_CONSOLE=headless", ""},
+  };
+  for (const Case& c : cases) {
+    orba_test::TempDir dir;
+    orba_test::Tmux term;
+    dir.write("FG1.KVF", std::string("\x1A" "1\0\0", 4) + "text\r\n");
+    dir.write("run.sh", orba_test::pane_script(std::string("env ") + c.term + " " + c.console +
+                                               " '" + orba_test::bin("kerv-8ii") +
+                                               "' nul 1 0 OUT 2> err.txt"));
+    term.start(dir.path(), "run.sh");
+    ASSERT_TRUE(wait_for([&] { return dir.exists("after.txt") && !dir.read("after.txt").empty(); }))
+        << c.term << ": " << term.text();
+    EXPECT_EQ(dir.read("status.txt"), "0\n") << c.term;
+    const std::string err = dir.read("err.txt");
+    if (c.hint.empty()) {
+      EXPECT_EQ(err, "") << c.term;
+    } else {
+      EXPECT_EQ(err.rfind(c.hint, 0), 0u) << c.term << ": " << err;
+      EXPECT_NE(err.find("give the keys in ORBA_KEYS"), std::string::npos) << err;
+      EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
+    }
+    EXPECT_NE(dir.read("OUT").find("text"), std::string::npos) << c.term;
   }
 }
 

@@ -64,12 +64,13 @@ class Archives : public ::testing::Test {
     env.push_back({"ORBA_SCREEN_LOG", log});
     env.push_back({"ORBA_SCREEN_ATTRS", "1"});
     RunResult r = orba_test::run_program(program, args, work_.path(), env, "", 60000);
-    EXPECT_EQ(r.exit_code, 0) << r.err;
     Outcome o;
     o.status = r.exit_code;
     o.out = r.out;
     o.err = r.err;
     o.screens = orba_test::screens(orba_test::read_file(log));
+    // Every failure here is a fatal report, which ends with status 2; the rest run to the end.
+    EXPECT_EQ(o.status, first_report(o).first.empty() ? 0 : 2) << r.err;
     return o;
   }
 
@@ -180,6 +181,9 @@ TEST_F(Archives, TheProductDirectorysCandidateWinsAndFailuresEndTheInstallation)
                         "LOG \"never\"\r\n");
     ASSERT_EQ(i.screens.size(), 2u);
     EXPECT_EQ(first_report(i), k.report);
+    EXPECT_TRUE(i.err.ends_with("\norba-install: ended by an error on line 1: " + k.report.second +
+                                ".\n"))
+        << i.err;
     EXPECT_EQ(final_log(i)[0], log_row("Sample data", "EXTRACTING"));
     EXPECT_EQ(i.screens[0].text[16], window_row("│")) << "nothing ran after the report";
     EXPECT_EQ(i.out, install_test::closing_box()) << "orba-unzip's own message stays unseen";

@@ -155,7 +155,7 @@ TEST_F(InstallTest, LinesRunInOrderLabelsAndJumpsAsTheFileSays) {
   };
   for (const Case& c : cases) {
     Outcome r = run(c.control);
-    EXPECT_EQ(r.status, 0) << c.name;
+    EXPECT_EQ(r.status, c.first.empty() ? 0 : 2) << c.name;  // a fatal report, or the end
     ASSERT_FALSE(r.screens.empty()) << c.name;
     if (!c.first.empty())
       EXPECT_EQ(report(r), std::make_pair(c.first, c.second)) << c.name;
@@ -236,7 +236,7 @@ TEST_F(InstallTest, AControlFileThatCannotBeReadIsAskedForUntilQ) {
   RunOptions o;
   o.keys = "C x q";
   Outcome r = run_as_it_is(o);
-  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.status, 3);
   EXPECT_EQ(r.out, install_test::closing_box());
   ASSERT_EQ(r.screens.size(), 4u);  // C, then x (beeps) and q at the second prompt, the end
   for (int i : {0, 1}) {
@@ -266,7 +266,7 @@ TEST_F(InstallTest, AControlFileThatIsAFifoCannotBeRead) {
          {"ORBA_SCREEN_LOG", log}},
         "", 20000);
     if (held >= 0) ::close(held);
-    EXPECT_EQ(r.exit_code, 0) << "writer " << writer << ": " << r.err;
+    EXPECT_EQ(r.exit_code, 3) << "writer " << writer << ": " << r.err;
     EXPECT_EQ(r.out, install_test::closing_box()) << writer;
     ASSERT_TRUE(work_.exists("fifo.log")) << writer;
     auto s = orba_test::snapshots(orba_test::read_file(log));
@@ -293,10 +293,10 @@ TEST_F(InstallTest, ASourceDriveThatCannotBeReadIsWaitedForUntilQ) {
 
 TEST_F(InstallTest, KeysRunningOutAtADecisionEndAsQAndNameTheQuestion) {
   Outcome r = run("ASK \"3Install the \x02" "extras\x02?\" \"YN\"\r\nLOG \"never\"\r\n");
-  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.status, 3);
   EXPECT_EQ(r.out, install_test::closing_box());
-  EXPECT_EQ(r.err, "orba-install: no key left to answer ASK \"Install the extras?\" on line 1; "
-                   "the installation ends as Q does.\n");
+  EXPECT_EQ(r.err, "orba-install: no key left to answer ASK \"Install the extras?\" (INSTALL.CTL "
+                   "line 1); the installation ends as Q does: it is not complete.\n");
   ASSERT_EQ(r.screens.size(), 2u);  // the question, the end: no final message
   EXPECT_EQ(r.screens[0].text[6], window_row("║", "Install the extras?", 30));
   EXPECT_EQ(r.screens[0].text[15], window_row("│"));
@@ -304,8 +304,8 @@ TEST_F(InstallTest, KeysRunningOutAtADecisionEndAsQAndNameTheQuestion) {
   mkdir(source_.file("INSTALL.CTL").c_str(), 0755);
   std::remove(source_.file("INSTALL.CTL").c_str());
   r = run_as_it_is({});
-  EXPECT_EQ(r.err, "orba-install: no key left to answer \"Press C to continue or Q to quit\" "
-                   "(CANNOT read A:\\INSTALL.CTL); the installation ends as Q does.\n");
+  EXPECT_EQ(r.err, "orba-install: no key left to answer the prompt \"CANNOT read A:\\INSTALL.CTL\"; "
+                   "the installation ends as Q does: it is not complete.\n");
   EXPECT_EQ(r.out, install_test::closing_box());
 }
 

@@ -110,7 +110,7 @@ TEST_F(InstallProgramTest, AFileSizeLimitIsAShortWriteThatLeavesTheOldFileWhole)
 
   std::remove(dest_.file("SUB/B.TXT").c_str());
   r = run_program({kPrlimit, "--fsize=65536", "--"}, "Q");
-  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.status, 3);
   EXPECT_EQ(reports(r), std::vector<Report>{report});
   EXPECT_EQ(r.out, install_test::closing_box());
   EXPECT_EQ(install_test::files_under(dest_.path()), (Files{{"SUB/", ""}, {"SUB/A.BIG", old}}));

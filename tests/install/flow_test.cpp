@@ -160,7 +160,7 @@ TEST_F(InstallTest, AnAskWithoutCharactersToAcceptIsAFatalReport) {
     RunOptions o;
     o.keys = "y";
     Outcome r = run("LOG \"one\"\r\n" + std::string(ask) + "\r\nLOG \"never\"\r\n", o);
-    EXPECT_EQ(r.status, 0) << ask;
+    EXPECT_EQ(r.status, 2) << ask;
     EXPECT_EQ(r.out, install_test::closing_box()) << ask;
     ASSERT_EQ(r.screens.size(), 2u) << ask;  // the report, the end
     const auto& s = r.screens[0];

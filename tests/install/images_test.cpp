@@ -431,7 +431,12 @@ TEST_F(InstallTest, AnUnsoundImageAloneIsAskedForUntilQ) {
   for (const orba_test::Screen& s : r.screens)
     prompts += s.text[5].find("CANNOT read the diskette in drive A:") != std::string::npos;
   EXPECT_EQ(prompts, 2);
-  EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 2) << r.err;  // once for each check
+  // Once for each check, then the line that says how the installation ended.
+  EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 3) << r.err;
+  EXPECT_TRUE(r.err.ends_with("orba-install: stopped by Q at the prompt \"CANNOT read the diskette "
+                              "in drive A:\": the installation is not complete.\n"))
+      << r.err;
+  EXPECT_EQ(r.status, 3);
   EXPECT_EQ(r.out, install_test::closing_box());
 }
 

@@ -24,6 +24,12 @@ void InstallTest::SetUp() {
   // CD_DEST moves the current directory; each test starts and ends where the tests run.
   char cwd[4096];
   if (getcwd(cwd, sizeof cwd)) cwd_ = cwd;
+  // The installer runs in this test program, which is not beside orba-unzip: UNZIP finds it
+  // on PATH.
+  const std::string bin_dir = ORBA_BIN_DIR;
+  const char* path = std::getenv("PATH");
+  const std::string old_path = path ? path : "";
+  if (old_path.rfind(bin_dir + ":", 0) != 0) setenv("PATH", (bin_dir + ":" + old_path).c_str(), 1);
   setenv("ORBA_DRIVE_A", source_.path().c_str(), 1);
   setenv("ORBA_DRIVE_C", dest_.path().c_str(), 1);
   for (const char* unset : {"ORBA_DRIVE_B", "ORBA_DRIVE_D"}) unsetenv(unset);

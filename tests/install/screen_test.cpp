@@ -202,7 +202,7 @@ TEST_F(InstallTest, QAtTheKeyPressedQuestionEndsWithTheClosingBox) {
   RunOptions o;
   o.keys = "+q";
   Outcome r = run("TITLE \"Demo\"\r\nPAUSE\r\n", o);
-  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.status, 3);
   EXPECT_EQ(r.out, install_test::closing_box());
   ASSERT_EQ(r.screens.size(), 1u);  // the blank screen at the end: nothing waited
   EXPECT_EQ(r.screens[0].text[1], "");
@@ -255,7 +255,7 @@ TEST(Reports, ProblemShowsItsLinesAndTheHelpRequestAndCGoesOn) {
 
 TEST_F(InstallTest, AnUnknownCommandIsAFatalReportThatEndsAfterAnyKey) {
   Outcome r = run("TITLE \"Demo\"\r\nBOGUS \"x\"\r\nLOG \"never\"\r\n");
-  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.status, 2);
   EXPECT_EQ(r.out, install_test::closing_box());
   ASSERT_EQ(r.screens.size(), 2u);
   const auto& s = r.screens[0];

@@ -1,5 +1,6 @@
 // orba-install in a real terminal: a tmux pane of 80 x 25 (and a smaller one).
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <string>
@@ -171,6 +172,40 @@ TEST_F(InstallerTerminal, ASmallerTerminalIsRefusedWithNothingDrawn) {
   EXPECT_EQ(text.find("Installation is complete"), std::string::npos);
   auto s = screen();
   EXPECT_EQ(s[0], "shell line 1");
+}
+
+// A change of size repaints the whole screen from its cells; a terminal made too small waits
+// behind a one-line note, and the keys typed meanwhile are kept for after.
+TEST_F(InstallerTerminal, AResizeRepaintsAndATooSmallTerminalWaitsKeepingTheKeys) {
+  dir_.write("INSTALL.CTL",
+             "TITLE \"ORBA Demo\"\r\nLOG \"Program files\"\r\nPAUSE \"Press a key\"\r\n"
+             "ASK \"Go on?\" \"YN\"\r\nLOG \"after\"\r\n");
+  start();
+  ASSERT_TRUE(wait_for([&] { return shows(6, "Press a key"); })) << term_.text();
+  const std::vector<std::string> before = screen();
+  ASSERT_EQ(before.size(), 25u);
+  term_.run("resize-window -t t -x 80 -y 20");
+  ASSERT_TRUE(wait_for([&] { return shows(0, "Make the terminal at least 80 x 25 (it is 80 x 20)."); }))
+      << term_.text();
+  term_.run("resize-window -t t -x 80 -y 25");
+  ASSERT_TRUE(wait_for([&] { return screen() == before; })) << term_.text();
+
+  term_.run("resize-window -t t -x 60 -y 25");
+  ASSERT_TRUE(wait_for([&] { return shows(0, "Make the terminal at least 80 x 25 (it is 60 x 25)."); }))
+      << term_.text();
+  term_.keys("Enter");  // for the PAUSE, once the screen is back
+  usleep(400000);
+  EXPECT_TRUE(shows(0, "Make the terminal")) << "still waiting: " << term_.text();
+  term_.run("resize-window -t t -x 80 -y 25");
+  ASSERT_TRUE(wait_for([&] { return shows(6, "Go on?"); })) << term_.text();
+  EXPECT_EQ(screen()[0], before[0]);
+  EXPECT_EQ(screen()[16], before[16]) << "the Log window";
+  term_.keys("Y");
+  ASSERT_TRUE(wait_for([&] { return shows(6, "Press any key to leave INSTALL"); })) << term_.text();
+  EXPECT_TRUE(shows(16, "after"));
+  term_.keys("x");
+  ASSERT_TRUE(wait_for([&] { return finished(); })) << term_.text();
+  EXPECT_EQ(dir_.read("status.txt"), "0\n");
 }
 
 }  // namespace

@@ -25,10 +25,7 @@ using orba_test::run_program;
 using orba_test::RunResult;
 using orba_test::TempDir;
 
-// The programs in /usr/bin that answer --version with "NAME VERSION"; add each program here
-// once it does.
-const std::vector<std::string> kAnswersVersion = {"orba-check"};
-// Every program the package puts into /usr/bin.
+// Every program the package puts into /usr/bin; each answers --version with "NAME VERSION".
 const std::vector<std::string> kPrograms = {"kerv-8ii", "kerv-cn2", "kerv-hp2", "kerv-notation",
                                             "kerv-addendum", "orba-install", "orba-unzip", "orba-render",
                                             "orba-check"};
@@ -111,7 +108,7 @@ TEST(DebianPackage, BuildsPassesLintianInstallsRunsAndRemovesCleanly) {
   ASSERT_EQ(0, in.exit_code) << in.out << in.err;
   ASSERT_TRUE(installed());
   for (const std::string& p : kPrograms) EXPECT_EQ(0, ::access(("/usr/bin/" + p).c_str(), X_OK)) << p;
-  for (const std::string& p : kAnswersVersion) {
+  for (const std::string& p : kPrograms) {
     const RunResult v = run_program("/usr/bin/" + p, {"--version"}, d.path());
     EXPECT_EQ(0, v.exit_code) << p << ": " << v.err;
     EXPECT_EQ(p + " " + orba::kVersion + "\n", v.out);
@@ -134,8 +131,10 @@ TEST(DebianPackage, BuildsPassesLintianInstallsRunsAndRemovesCleanly) {
   EXPECT_FALSE(installed());
   // dpkg keeps no record of it (no configuration files were left to remember it by).
   EXPECT_NE(0, sh("dpkg-query -W orba 2>/dev/null").exit_code) << sh("dpkg-query -W orba").out;
-  for (const std::string& p : paths)
-    if (!there_before.count(p)) EXPECT_FALSE(fs::exists(fs::symlink_status(p))) << p << " is left behind";
+  for (const std::string& p : paths) {
+    if (there_before.count(p)) continue;
+    EXPECT_FALSE(fs::exists(fs::symlink_status(p))) << p << " is left behind";
+  }
 }
 
 }  // namespace

@@ -4,7 +4,7 @@
 
 #include "engine/forms/interpreter.h"
 #include "engine/layout/text_insert.h"
-#include "printers/printer.h"
+#include "engine/print/printer.h"
 #include "tests/support/sequence.h"
 
 namespace orba_test {

@@ -6,8 +6,8 @@
 #include <stdexcept>
 
 #include "engine/forms/form_files.h"
+#include "engine/print/printer.h"
 #include "engine/run/startup.h"
-#include "printers/printer.h"
 
 namespace orba_test {
 

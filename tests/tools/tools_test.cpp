@@ -16,7 +16,7 @@ TEST(KervNotation, ShowsSizeFormFeedsAndTheBytesInTheNotation) {
   dir.write("P.PRN", "\x9B" "12`ab \r\n\f\x1B(0\x01\xE9");
   auto r = run_program(bin("kerv-notation"), {"P.PRN", "0"}, dir.path());
   EXPECT_EQ(r.exit_code, 0) << r.err;
-  EXPECT_EQ(r.out, "15 bytes, 1 form feeds\nCSI 12`ab SP CR LF FF ESC (0 0x01 0xE9\n");
+  EXPECT_EQ(r.out, "15 bytes, 1 form feed\nCSI 12`ab SP CR LF FF ESC (0 0x01 0xE9\n");
   // The first bytes only, from standard input.
   r = run_program(bin("kerv-notation"), {"-", "4"}, dir.path(), {}, "\x9B" "12`ab");
   EXPECT_EQ(r.out, "6 bytes, 0 form feeds\nCSI 12` ...\n");

@@ -543,3 +543,31 @@ TEST_F(Unzip, WrongArguments) {
 }
 
 }  // namespace
+
+// The closing lines count in agreement with their numbers.
+TEST_F(Unzip, CountsAgreeWithTheirNouns) {
+  struct Case {
+    std::vector<std::string> zip_args;
+    const char* extracting;
+    const char* extracted;
+  } cases[] = {
+      {{"x.txt"}, "extracting 1 entry", "1 file (1 byte) and 0 directories extracted"},
+      {{"-r", "one"}, "extracting 2 entries", "1 file (2 bytes) and 1 directory extracted"},
+      {{"-r", "one", "two", "x.txt"}, "extracting 5 entries",
+       "3 files (6 bytes) and 2 directories extracted"},
+  };
+  source("x.txt", "x");
+  source("one/a.txt", "aa");
+  source("two/b.txt", "bbb");
+  for (const Case& c : cases) {
+    fs::remove(src_.file("a.zip"));
+    zip(c.zip_args);
+    fs::remove_all(dest_);
+    fs::create_directory(dest_);
+    RunResult r = unzip(src_.file("a.zip"));
+    EXPECT_EQ(r.exit_code, 0) << r.out;
+    EXPECT_NE(r.out.find(std::string("orba-unzip: ") + c.extracting + " from "), std::string::npos)
+        << r.out;
+    EXPECT_TRUE(r.out.ends_with(std::string("orba-unzip: ") + c.extracted + "\n")) << r.out;
+  }
+}

@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "engine/engine.h"
+#include "engine/print/graphics.h"
 #include "engine/run/startup.h"
-#include "printers/graphics.h"
 #include "tests/support/engine_fixture.h"
 
 namespace {

@@ -4,7 +4,7 @@
 #include <algorithm>
 
 #include "engine/layout/output_line.h"
-#include "printers/printer.h"
+#include "engine/print/printer.h"
 #include "tests/support/commands.h"
 #include "tests/support/sequence.h"
 

@@ -7,7 +7,7 @@
 
 #include "engine/engine.h"
 #include "engine/layout/output_line.h"
-#include "printers/printer.h"
+#include "engine/print/printer.h"
 #include "tests/printers/pcl/pcl_syntax.h"
 #include "tests/support/commands.h"
 #include "tests/support/sequence.h"

@@ -4,9 +4,9 @@
 #include "engine/dots.h"
 #include "engine/engine.h"
 #include "engine/layout/output_line.h"
-#include "printers/codes.h"
+#include "engine/print/printer.h"
 #include "engine/step_path.h"
-#include "printers/printer.h"
+#include "printers/codes.h"
 
 namespace kerv {
 

@@ -1,5 +1,5 @@
 // Rules, boxes and shading in both printer languages, cut around protect zones.
-#include "printers/graphics.h"
+#include "engine/print/graphics.h"
 
 #include <gtest/gtest.h>
 

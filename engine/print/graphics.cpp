@@ -1,13 +1,13 @@
 // Rules, boxes and shading: drawn from the current position, cut around protect zones,
 // ending with an absolute move to the far end.
-#include "printers/graphics.h"
+#include "engine/print/graphics.h"
 
 #include "engine/dots.h"
 #include "engine/engine.h"
 #include "engine/layout/output_line.h"
 #include "engine/layout/pzones.h"
+#include "engine/print/printer.h"
 #include "engine/run/messages.h"
-#include "printers/printer.h"
 
 namespace kerv {
 
