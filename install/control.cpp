@@ -132,17 +132,22 @@ void split_control_line(std::string_view line, std::string_view& word, std::stri
   }
 }
 
+std::string_view next_control_read(std::string_view& rest) {
+  std::size_t take = std::min(kReadChars, rest.size());
+  std::size_t nl = rest.substr(0, take).find('\n');
+  if (nl != std::string_view::npos) take = nl + 1;
+  std::string_view piece = rest.substr(0, take);
+  rest.remove_prefix(take);
+  return piece;
+}
+
 ReadResult read_control_text(ControlState& c, std::string_view bytes) {
   c.line_count = 0;
   c.store.used = 0;
   std::string text = text_mode(bytes);
   std::string_view rest = text;
   while (!rest.empty()) {
-    std::size_t take = std::min(kReadChars, rest.size());
-    std::size_t nl = rest.substr(0, take).find('\n');
-    if (nl != std::string_view::npos) take = nl + 1;
-    std::string_view piece = rest.substr(0, take);
-    rest.remove_prefix(take);
+    std::string_view piece = next_control_read(rest);
     if (c.line_count >= kMaxControlLines) return ReadResult::TooManyLines;
     std::string_view word, arg1, arg2;
     split_control_line(piece, word, arg1, arg2);

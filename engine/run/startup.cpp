@@ -171,11 +171,12 @@ void allocate_buffers(Engine& e) {
 }
 
 int run_kerv(const BuildProfile& profile, const std::vector<std::string>& args,
-             orba::Console& console, bool stdout_closed) {
+             orba::Console& console, bool stdout_closed, Diagnostics* diag) {
   std::vector<const char*> argv;
   for (auto& a : args) argv.push_back(a.c_str());
   auto e = std::make_unique<Engine>(profile, console);
   e->run.stdout_closed = stdout_closed;
+  e->diag = diag;
   try {
     return run(*e, static_cast<int>(argv.size()), argv.data());
   } catch (const RunEnd& end) {
