@@ -65,8 +65,35 @@ void read_pcl_selection(PrinterFont& f) {
   }
 }
 
+// The child of `node` for byte c, or -1.
+int child_of(const std::vector<SelectionNode>& tree, int node, unsigned char c) {
+  for (int k = tree[static_cast<std::size_t>(node)].child; k >= 0;
+       k = tree[static_cast<std::size_t>(k)].next)
+    if (tree[static_cast<std::size_t>(k)].byte == c) return k;
+  return -1;
+}
+
+// Adds font p's selection string; of strings alike, the lowest font number keeps the end.
+void add_selection(std::vector<SelectionNode>& tree, std::string_view sel, int p) {
+  int node = 0;
+  for (char ch : sel) {
+    const unsigned char c = static_cast<unsigned char>(ch);
+    int k = child_of(tree, node, c);
+    if (k < 0) {
+      k = static_cast<int>(tree.size());
+      SelectionNode added{c};
+      added.next = tree[static_cast<std::size_t>(node)].child;
+      tree.push_back(added);
+      tree[static_cast<std::size_t>(node)].child = k;
+    }
+    node = k;
+  }
+  if (node > 0 && tree[static_cast<std::size_t>(node)].font < 0)
+    tree[static_cast<std::size_t>(node)].font = p;
+}
+
 RenderBuild make_build(const char* name, Language lang, const kerv::BuildProfile& profile) {
-  RenderBuild b{name, lang, profile, {}};
+  RenderBuild b{name, lang, profile, {}, {SelectionNode{0}}};
   const kerv::FontSet& set = profile.fonts;
   for (int p = 0; p < set.count; ++p) {
     PrinterFont f{set.selection[p], set.widths[p], set.descriptors[p].default_hmi,
@@ -76,6 +103,7 @@ RenderBuild make_build(const char* name, Language lang, const kerv::BuildProfile
     else
       read_pcl_selection(f);
     b.fonts.push_back(f);
+    add_selection(b.selections, f.selection, p);
   }
   return b;
 }
@@ -106,12 +134,13 @@ const RenderBuild& build_hp2() {
 int selection_at(const RenderBuild& b, std::string_view s, std::size_t at, std::size_t& length) {
   int found = -1;
   length = 0;
-  const std::string_view rest = s.substr(at);
-  for (std::size_t p = 0; p < b.fonts.size(); ++p) {
-    const std::string_view sel = b.fonts[p].selection;
-    if (sel.size() > length && rest.starts_with(sel)) {
-      found = static_cast<int>(p);
-      length = sel.size();
+  int node = 0;
+  for (std::size_t i = at; i < s.size(); ++i) {
+    node = child_of(b.selections, node, static_cast<unsigned char>(s[i]));
+    if (node < 0) break;
+    if (const int font = b.selections[static_cast<std::size_t>(node)].font; font >= 0) {
+      found = font;
+      length = i + 1 - at;
     }
   }
   return found;

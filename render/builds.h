@@ -28,11 +28,21 @@ struct PrinterFont {
 constexpr std::int16_t kOwnFontHmi = 30;
 constexpr std::int16_t kOwnFontVmi = 50;
 
+// The fonts' selection strings as a tree of bytes, walked from the node at 0: one node for
+// each distinct prefix, its children linked through `next`.
+struct SelectionNode {
+  unsigned char byte;
+  int font = -1;        // the font whose whole selection string ends here, or -1
+  int child = -1;       // first node one byte further, or -1
+  int next = -1;        // next node at the same depth under the same parent, or -1
+};
+
 struct RenderBuild {
   const char* name;  // "8ii", "cn2", "hp2"
   Language language;
   const kerv::BuildProfile& profile;
   std::vector<PrinterFont> fonts;  // by physical font number
+  std::vector<SelectionNode> selections;  // node 0 the root (the empty prefix)
 };
 
 // The physical font whose selection string starts at s[at] (the longest when several do),
