@@ -96,7 +96,8 @@ class Watcher : public kerv::Diagnostics {
         engine_name_(std::move(engine_name)),
         bytes_(bytes),
         strings_shown_(std::move(strings_shown)),
-        background_shown_(std::move(background_shown)) {}
+        background_shown_(std::move(background_shown)),
+        next_nl_(bytes.find('\n')) {}
 
   void line_read(kerv::Engine& e) override;
   void command(kerv::Engine& e, int row) override;
@@ -134,6 +135,7 @@ class Watcher : public kerv::Diagnostics {
   std::string background_shown_;
   std::size_t line_start_ = 0;  // where the line found last starts
   std::size_t line_index_ = 0;
+  std::size_t next_nl_;  // the first LF at or after line_start_
   int long_line_ = 0;
   int records_ = 0;
   int line_ = 0;           // the line being run
@@ -154,17 +156,22 @@ int Watcher::line_number(kerv::Engine& e) {
   if (last < line_start_) {
     line_start_ = 0;
     line_index_ = 0;
+    next_nl_ = bytes_.find('\n');
   }
-  for (;;) {
-    const std::size_t nl = bytes_.find('\n', line_start_);
-    if (nl == std::string::npos || nl >= last) break;
-    line_start_ = nl + 1;
+  while (next_nl_ < last) {
+    line_start_ = next_nl_ + 1;
     ++line_index_;
+    next_nl_ = bytes_.find('\n', line_start_);
   }
-  // A line longer than ReadLineBuffer: the engine keeps its first 255 characters.
+  // A line longer than ReadLineBuffer: the engine keeps its first 255 characters. Its end is
+  // looked for past that only when it is not within.
   const char eol = static_cast<char>(f.line_end());
-  std::size_t end = bytes_.find(eol, line_start_);
-  if (end == std::string::npos) end = bytes_.size();
+  const std::size_t near = std::min(bytes_.size() - line_start_, kReadLineKeep + 1);
+  std::size_t end = line_start_;
+  if (std::memchr(bytes_.data() + line_start_, eol, near) == nullptr) {
+    end = bytes_.find(eol, line_start_);
+    if (end == std::string::npos) end = bytes_.size();
+  }
   const int number = static_cast<int>(line_index_) + 1;
   if (end - line_start_ > kReadLineKeep && number != long_line_) {
     long_line_ = number;
@@ -737,16 +744,12 @@ void check_form(const std::string& path, const std::string& bytes, const FormOpt
 void check_line_ends(const std::string& path, const std::string& bytes, std::size_t from,
                      Findings& out) {
   std::size_t crlf = 0, lf = 0, first_lf = 0, line = 1;
-  for (std::size_t i = 0; i < from && i < bytes.size(); ++i)
-    if (bytes[i] == '\n') ++line;
-  for (std::size_t i = from; i < bytes.size(); ++i) {
-    if (bytes[i] == kCtrlZ) {
-      if (bytes.find_first_not_of(std::string_view("\x1a\r\n", 3), i) != std::string::npos)
-        out.add(path, static_cast<int>(line), Severity::note, "text-after-ctrl-z",
-                "text after a Ctrl-Z (byte 26)");
-      break;
-    }
-    if (bytes[i] != '\n') continue;
+  from = std::min(from, bytes.size());
+  line += static_cast<std::size_t>(std::count(bytes.begin(), bytes.begin() + from, '\n'));
+  // The text ends at the first Ctrl-Z; its lines are found a line end at a time.
+  const std::size_t ctrl_z = bytes.find(kCtrlZ, from);
+  const std::size_t end = ctrl_z == std::string::npos ? bytes.size() : ctrl_z;
+  for (std::size_t i = bytes.find('\n', from); i < end; i = bytes.find('\n', i + 1)) {
     if (i > 0 && bytes[i - 1] == '\r') {
       ++crlf;
     } else {
@@ -754,6 +757,10 @@ void check_line_ends(const std::string& path, const std::string& bytes, std::siz
     }
     ++line;
   }
+  if (ctrl_z != std::string::npos &&
+      bytes.find_first_not_of(std::string_view("\x1a\r\n", 3), ctrl_z) != std::string::npos)
+    out.add(path, static_cast<int>(line), Severity::note, "text-after-ctrl-z",
+            "text after a Ctrl-Z (byte 26)");
   if (lf > 0 && crlf > 0)
     out.add(path, static_cast<int>(first_lf), Severity::warning, "mixed-line-ends",
             "lines end with CR LF and with LF alone (" + std::to_string(lf) +

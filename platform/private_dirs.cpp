@@ -1,5 +1,6 @@
 #include "platform/private_dirs.h"
 
+#include <dirent.h>
 #include <linux/magic.h>
 #include <signal.h>
 #include <stdlib.h>
@@ -30,19 +31,24 @@ std::vector<std::string> bases() {
 
 void remove_stale_private_directories(std::string_view prefix) {
   for (const std::string& base : bases()) {
-    std::error_code ec;
-    for (const auto& e : std::filesystem::directory_iterator(base, ec)) {
-      const std::string name = e.path().filename().string();
+    // Read with readdir: the names are compared before any path is made of them.
+    DIR* dir = opendir(base.c_str());
+    if (!dir) continue;
+    while (const dirent* e = readdir(dir)) {
+      const std::string_view name(e->d_name);
       if (!name.starts_with(prefix)) continue;
       char* end = nullptr;
-      const long pid = std::strtol(name.c_str() + prefix.size(), &end, 10);
+      const long pid = std::strtol(e->d_name + prefix.size(), &end, 10);
       if (pid <= 0 || *end != '.' || pid == getpid()) continue;
+      const std::string path = base + "/" + e->d_name;
       struct stat st;
-      if (lstat(e.path().c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != geteuid())
+      if (lstat(path.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != geteuid())
         continue;
       if (kill(static_cast<pid_t>(pid), 0) == 0 || errno != ESRCH) continue;
-      std::filesystem::remove_all(e.path(), ec);
+      std::error_code ec;
+      std::filesystem::remove_all(path, ec);
     }
+    closedir(dir);
   }
 }
 

@@ -32,8 +32,8 @@ void read_canon_selection(PrinterFont& f) {
         f.x_scale = static_cast<double>((*n)[1].value.value_or(100)) / *(*n)[0].value;
     } else if (q.final == 'm' && q.intermediates.empty()) {
       if (auto n = numbers(q.params))
-        for (const Number& p : *n) {
-          const long v = p.value.value_or(0);
+        for (std::size_t k = 0; k < n->size(); ++k) {
+          const long v = (*n)[k].value.value_or(0);
           if (v == 1) f.bold = true;
           if (v == 22) f.bold = false;
           if (v == 3) f.italic = true;
@@ -149,8 +149,10 @@ int selection_at(const RenderBuild& b, std::string_view s, std::size_t at, std::
 const RenderBuild* find_build(std::string_view name) {
   std::string lower;
   for (char c : name) lower += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  for (const RenderBuild* b : {&build_8ii(), &build_cn2(), &build_hp2()})
-    if (lower == b->name) return b;
+  // Only the build asked for is made.
+  if (lower == "8ii") return &build_8ii();
+  if (lower == "cn2") return &build_cn2();
+  if (lower == "hp2") return &build_hp2();
   return nullptr;
 }
 

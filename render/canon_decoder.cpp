@@ -45,7 +45,7 @@ void end_rule(Composer& c, const OpenRule& r) {
     c.fill(r.from.x - e, min(r.from.y, c.cursor_y()), t, dist(r.from.y, c.cursor_y()), Fill{});
 }
 
-bool apply_move(Composer& c, char final, const std::vector<Number>& n) {
+bool apply_move(Composer& c, char final, const Numbers& n) {
   if (n.size() != 1) return false;
   const double v = static_cast<double>(n[0].value.value_or(final == '`' || final == 'd' ? 0 : 1));
   switch (final) {
@@ -59,7 +59,7 @@ bool apply_move(Composer& c, char final, const std::vector<Number>& n) {
   return false;
 }
 
-long at(const std::vector<Number>& n, std::size_t i) {
+long at(const Numbers& n, std::size_t i) {
   return i < n.size() ? n[i].value.value_or(-1) : -1;
 }
 

@@ -40,20 +40,26 @@ ControlSequence parse_escape(std::string_view s, std::size_t at) {
   return q;
 }
 
-std::optional<std::vector<Number>> numbers(std::string_view params) {
-  std::vector<Number> out(1);
+std::optional<Numbers> numbers(std::string_view params) {
+  // Built where the caller holds it (every return is of `out`): a copy of the parameters
+  // just written would wait on the writes.
+  std::optional<Numbers> out(std::in_place);
+  std::optional<long> value;
   int digits = 0;
   for (char c : params) {
     if (c == ';') {
-      out.emplace_back();
+      if (!out->add(value)) break;
+      value.reset();
       digits = 0;
     } else if (c >= '0' && c <= '9') {
-      if (++digits > 9) return std::nullopt;
-      out.back().value = out.back().value.value_or(0) * 10 + (c - '0');
+      if (++digits > 9) break;
+      value = value.value_or(0) * 10 + (c - '0');
     } else {
-      return std::nullopt;
+      out.reset();
+      return out;
     }
   }
+  if (digits > 9 || !out->add(value)) out.reset();
   return out;
 }
 

@@ -2,10 +2,11 @@
 // intermediate bytes, a final byte; CSI is the byte 0x9B or ESC [) and ISO 2022 escapes
 // (ESC, intermediate bytes, a final byte: "ESC ()0").
 #pragma once
+#include <array>
 #include <cstddef>
 #include <optional>
+#include <stdexcept>
 #include <string_view>
-#include <vector>
 
 namespace orba_render {
 
@@ -27,8 +28,38 @@ ControlSequence parse_escape(std::string_view s, std::size_t at);
 struct Number {
   std::optional<long> value;
 };
+// A sequence's parameters, held in place: the printer's sequences carry three at most, and a
+// sequence is parsed at every control the decoder meets.
+class Numbers {
+ public:
+  static constexpr std::size_t kMost = 8;
+  std::size_t size() const { return count_; }
+  Number operator[](std::size_t i) const {
+    return given_ >> i & 1 ? Number{values_[i]} : Number{};
+  }
+  Number at(std::size_t i) const {
+    if (i >= count_) throw std::out_of_range("Numbers::at");
+    return (*this)[i];
+  }
+  // One more parameter at the end, empty or with its value; false when kMost are held.
+  bool add(std::optional<long> v) {
+    if (count_ == kMost) return false;
+    if (v) {
+      values_[count_] = *v;
+      given_ |= 1u << count_;
+    }
+    ++count_;
+    return true;
+  }
+
+ private:
+  std::array<long, kMost> values_;
+  unsigned given_ = 0;  // bit i: parameter i holds a value
+  unsigned count_ = 0;
+};
 // The parameters split at ';' as plain decimal numbers; nothing when any holds another byte
-// (a private marker such as '?', or digits too many to be a position).
-std::optional<std::vector<Number>> numbers(std::string_view params);
+// (a private marker such as '?', or digits too many to be a position) or when there are more
+// than Numbers::kMost of them (no sequence the decoders carry out has so many).
+std::optional<Numbers> numbers(std::string_view params);
 
 }  // namespace orba_render
