@@ -1,6 +1,7 @@
 // orba-check: finds what would print or install wrong in forms, addenda, strings files and
 // INSTALL.CTL, before they print or install.
 #include <fcntl.h>
+#include <malloc.h>
 #include <strings.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -62,6 +63,10 @@ bool ends_with(const std::string& s, const char* tail) {
 
 int main(int argc, char** argv) {
   using namespace orba_check;
+  // A check's large buffers (the file, the engine's, the printed bytes) come from the heap and
+  // stay there when freed: the next ones reuse pages already touched, and no call unmaps them.
+  mallopt(M_MMAP_THRESHOLD, 64 << 20);
+  mallopt(M_TRIM_THRESHOLD, 128 << 20);
   FormOptions options;
   Drives drives;
   bool json = false;
