@@ -6,6 +6,8 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <bit>
+#include <cstdint>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -741,32 +743,77 @@ void check_form(const std::string& path, const std::string& bytes, const FormOpt
   }
 }
 
+namespace {
+
+// Bit 7 of each byte of w that equals c, the other bits clear.
+std::uint64_t bytes_equal(std::uint64_t w, unsigned char c) {
+  constexpr std::uint64_t kLow7 = 0x7F7F7F7F7F7F7F7FULL;
+  const std::uint64_t x = w ^ (0x0101010101010101ULL * c);
+  return ~(((x & kLow7) + kLow7) | x | kLow7);
+}
+
+// How many bytes bytes_equal marked (each byte's bit 7 moved down and the bytes summed).
+std::size_t marked(std::uint64_t m) {
+  return static_cast<std::size_t>(((m >> 7) * 0x0101010101010101ULL) >> 56);
+}
+
+struct LineEndCount {
+  std::size_t lf = 0;    // LFs
+  std::size_t crlf = 0;  // of them, those right after a CR
+};
+
+// The line ends in bytes[from, end), eight bytes at a time: a large form has many thousand.
+LineEndCount count_line_ends(const std::string& bytes, std::size_t from, std::size_t end) {
+  LineEndCount n;
+  const auto cr_before = [&](std::size_t i) { return i > 0 && bytes[i - 1] == '\r'; };
+  std::size_t i = from;
+  if constexpr (std::endian::native == std::endian::little) {
+    std::uint64_t cr_top = cr_before(i) ? 1ULL << 63 : 0;  // the byte before, a CR
+    for (; i + 8 <= end; i += 8) {
+      std::uint64_t w;
+      std::memcpy(&w, bytes.data() + i, 8);
+      const std::uint64_t lf = bytes_equal(w, '\n'), cr = bytes_equal(w, '\r');
+      n.lf += marked(lf);
+      n.crlf += marked(lf & (cr << 8 | cr_top >> 56));
+      cr_top = cr & 1ULL << 63;
+    }
+  }
+  for (; i < end; ++i)
+    if (bytes[i] == '\n') {
+      ++n.lf;
+      if (cr_before(i)) ++n.crlf;
+    }
+  return n;
+}
+
+}  // namespace
+
 void check_line_ends(const std::string& path, const std::string& bytes, std::size_t from,
                      Findings& out) {
-  std::size_t crlf = 0, lf = 0, first_lf = 0, line = 1;
+  std::size_t first_lf = 0, line = 1;
   from = std::min(from, bytes.size());
   line += static_cast<std::size_t>(std::count(bytes.begin(), bytes.begin() + from, '\n'));
-  // The text ends at the first Ctrl-Z; its lines are found a line end at a time.
+  // The text ends at the first Ctrl-Z.
   const std::size_t ctrl_z = bytes.find(kCtrlZ, from);
   const std::size_t end = ctrl_z == std::string::npos ? bytes.size() : ctrl_z;
-  for (std::size_t i = bytes.find('\n', from); i < end; i = bytes.find('\n', i + 1)) {
-    if (i > 0 && bytes[i - 1] == '\r') {
-      ++crlf;
-    } else {
-      if (lf++ == 0) first_lf = line;
-    }
-    ++line;
-  }
+  const auto [lf, crlf] = count_line_ends(bytes, from, end);
+  if (lf > crlf)  // the first line ended by LF alone, looked for only when there is one
+    for (std::size_t i = bytes.find('\n', from), n = line; i < end; i = bytes.find('\n', i + 1), ++n)
+      if (i == 0 || bytes[i - 1] != '\r') {
+        first_lf = n;
+        break;
+      }
+  line += lf;
   if (ctrl_z != std::string::npos &&
       bytes.find_first_not_of(std::string_view("\x1a\r\n", 3), ctrl_z) != std::string::npos)
     out.add(path, static_cast<int>(line), Severity::note, "text-after-ctrl-z",
             "text after a Ctrl-Z (byte 26)");
-  if (lf > 0 && crlf > 0)
+  if (lf > crlf && crlf > 0)
     out.add(path, static_cast<int>(first_lf), Severity::warning, "mixed-line-ends",
-            "lines end with CR LF and with LF alone (" + std::to_string(lf) +
+            "lines end with CR LF and with LF alone (" + std::to_string(lf - crlf) +
                 " of them, the first here): the engine parts lines at CR only, so a line "
                 "ended by LF alone runs on into the next");
-  else if (lf > 0)
+  else if (lf > crlf)
     out.add(path, static_cast<int>(first_lf), Severity::note, "lf-line-ends",
             "lines end with LF alone: the engine reads them, DOS programs of the product "
             "may not");
