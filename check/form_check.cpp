@@ -139,6 +139,7 @@ class Watcher : public kerv::Diagnostics {
   std::size_t line_index_ = 0;
   std::size_t next_nl_;  // the first LF at or after line_start_
   int long_line_ = 0;
+  int measured_line_ = 0;  // the line whose length was looked at last
   int records_ = 0;
   int line_ = 0;           // the line being run
   int align_line_ = 0;     // the last line that chose an alignment
@@ -165,8 +166,12 @@ int Watcher::line_number(kerv::Engine& e) {
     ++line_index_;
     next_nl_ = bytes_.find('\n', line_start_);
   }
+  const int number = static_cast<int>(line_index_) + 1;
   // A line longer than ReadLineBuffer: the engine keeps its first 255 characters. Its end is
-  // looked for past that only when it is not within.
+  // looked for once a line (the line and its command both come here), past the kept length
+  // only when it is not within.
+  if (number == measured_line_) return number;
+  measured_line_ = number;
   const char eol = static_cast<char>(f.line_end());
   const std::size_t near = std::min(bytes_.size() - line_start_, kReadLineKeep + 1);
   std::size_t end = line_start_;
@@ -174,7 +179,6 @@ int Watcher::line_number(kerv::Engine& e) {
     end = bytes_.find(eol, line_start_);
     if (end == std::string::npos) end = bytes_.size();
   }
-  const int number = static_cast<int>(line_index_) + 1;
   if (end - line_start_ > kReadLineKeep && number != long_line_) {
     long_line_ = number;
     add(number, Severity::warning, "line-too-long",
