@@ -104,6 +104,10 @@ RenderBuild make_build(const char* name, Language lang, const kerv::BuildProfile
       read_pcl_selection(f);
     b.fonts.push_back(f);
     add_selection(b.selections, f.selection, p);
+    if (f.selection.size() >= 2)
+      b.second_bytes[static_cast<unsigned char>(f.selection[1])] = true;
+    else if (!f.selection.empty())
+      b.second_bytes.fill(true);
   }
   return b;
 }
@@ -131,7 +135,8 @@ const RenderBuild& build_hp2() {
   return b;
 }
 
-int selection_at(const RenderBuild& b, std::string_view s, std::size_t at, std::size_t& length) {
+int selection_in_tree(const RenderBuild& b, std::string_view s, std::size_t at,
+                      std::size_t& length) {
   int found = -1;
   length = 0;
   int node = 0;

@@ -1,6 +1,7 @@
 // The three KERV builds as the previewer sees them: the printer language, and each physical
 // font of the build's tables as the printer prints it (taken from its selection string).
 #pragma once
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -43,11 +44,23 @@ struct RenderBuild {
   const kerv::BuildProfile& profile;
   std::vector<PrinterFont> fonts;  // by physical font number
   std::vector<SelectionNode> selections;  // node 0 the root (the empty prefix)
+  // The bytes that come second in some selection string (all of them when one is shorter):
+  // most sequences are told from every selection by that byte alone.
+  std::array<bool, 256> second_bytes{};
 };
 
 // The physical font whose selection string starts at s[at] (the longest when several do),
 // with the string's length; -1 when none does.
-int selection_at(const RenderBuild& b, std::string_view s, std::size_t at, std::size_t& length);
+int selection_in_tree(const RenderBuild& b, std::string_view s, std::size_t at,
+                      std::size_t& length);
+inline int selection_at(const RenderBuild& b, std::string_view s, std::size_t at,
+                        std::size_t& length) {
+  if (at + 1 < s.size() && !b.second_bytes[static_cast<unsigned char>(s[at + 1])]) {
+    length = 0;
+    return -1;
+  }
+  return selection_in_tree(b, s, at, length);
+}
 
 // The build of that name (any case), or nullptr.
 const RenderBuild* find_build(std::string_view name);
