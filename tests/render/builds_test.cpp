@@ -69,4 +69,33 @@ TEST(BuildFonts, AsTheSelectionStringsAskThePrinter) {
   }
 }
 
+TEST(BuildFonts, EachSelectionStringFoundWhereItStartsAndNowhereElse) {
+  for (const RenderBuild* b :
+       {&orba_render::build_8ii(), &orba_render::build_cn2(), &orba_render::build_hp2()}) {
+    // A move before and after, as KERV writes them around a selection.
+    const std::string move = b->language == orba_render::Language::pcl ? seq("ESC *p250X")
+                                                                         : seq("CSI 250`");
+    for (std::size_t p = 0; p < b->fonts.size(); ++p) {
+      const std::string s = sel(*b, static_cast<int>(p));
+      SCOPED_TRACE(std::string(b->name) + " physical " + std::to_string(p) + ": " +
+                   orba_test::notation(s));
+      const std::string bytes = move + s + move;
+      std::size_t len = 99;
+      const int found = orba_render::selection_at(*b, bytes, move.size(), len);
+      ASSERT_GE(found, 0);
+      // Fonts whose selections are alike select the first of them.
+      EXPECT_EQ(sel(*b, found), s);
+      EXPECT_LE(found, static_cast<int>(p));
+      EXPECT_EQ(len, s.size());
+      EXPECT_EQ(-1, orba_render::selection_at(*b, bytes, 0, len));
+      EXPECT_EQ(0u, len);
+      // Cut short by the end of the input or by a byte of another sequence: no font.
+      const std::string cut = move + s.substr(0, s.size() - 1);
+      EXPECT_EQ(-1, orba_render::selection_at(*b, cut, move.size(), len));
+      EXPECT_EQ(-1, orba_render::selection_at(*b, cut + "\x1b", move.size(), len));
+    }
+  }
+}
+
 }  // namespace
+
