@@ -175,7 +175,14 @@ int Watcher::line_number(kerv::Engine& e) {
   const char eol = static_cast<char>(f.line_end());
   const std::size_t near = std::min(bytes_.size() - line_start_, kReadLineKeep + 1);
   std::size_t end = line_start_;
-  if (std::memchr(bytes_.data() + line_start_, eol, near) == nullptr) {
+  // A line end at hand: the LF found already, or the CR in front of it.
+  std::size_t known = std::string::npos;
+  if (next_nl_ != std::string::npos && eol == '\n')
+    known = next_nl_;
+  else if (next_nl_ != std::string::npos && next_nl_ > line_start_ && bytes_[next_nl_ - 1] == eol)
+    known = next_nl_ - 1;
+  if ((known == std::string::npos || known - line_start_ >= near) &&
+      std::memchr(bytes_.data() + line_start_, eol, near) == nullptr) {
     end = bytes_.find(eol, line_start_);
     if (end == std::string::npos) end = bytes_.size();
   }
