@@ -399,10 +399,17 @@ bool PdfWriter::finish(std::string& error) {
   return commit_file(m.file, status, error);
 }
 
+// The image is kept from one sheet to the next while the sheets are of one size: a sheet at
+// 300 dpi is 33 MB, and a fresh one each time costs more in page faults than the painting.
+// Each sheet is painted white first, which covers whatever the last one left.
 struct PngWriter::Impl {
   Impl(const RenderBuild& build, int dpi) : book(build), dpi(dpi) {}
+  ~Impl() {
+    if (surface) cairo_surface_destroy(surface);
+  }
   FaceBook book;
   int dpi;
+  cairo_surface_t* surface = nullptr;
 };
 
 PngWriter::PngWriter(const RenderBuild& build, int dpi)
@@ -414,11 +421,19 @@ bool PngWriter::write(const Page& page, const std::string& path, std::string& er
   const SheetSize size = sheet_size(page.paper);
   const int w = static_cast<int>(std::lround(size.width * scale));
   const int h = static_cast<int>(std::lround(size.height * scale));
-  cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_RGB24, w, h);
-  if (cairo_surface_status(s) != CAIRO_STATUS_SUCCESS) {
-    error = path + ": " + cairo_status_to_string(cairo_surface_status(s));
+  cairo_surface_t*& s = impl_->surface;
+  if (s && (cairo_image_surface_get_width(s) != w || cairo_image_surface_get_height(s) != h)) {
     cairo_surface_destroy(s);
-    return false;
+    s = nullptr;
+  }
+  if (!s) {
+    s = cairo_image_surface_create(CAIRO_FORMAT_RGB24, w, h);
+    if (cairo_surface_status(s) != CAIRO_STATUS_SUCCESS) {
+      error = path + ": " + cairo_status_to_string(cairo_surface_status(s));
+      cairo_surface_destroy(s);
+      s = nullptr;
+      return false;
+    }
   }
   cairo_t* cr = cairo_create(s);
   cairo_set_source_rgb(cr, 1, 1, 1);
@@ -435,7 +450,6 @@ bool PngWriter::write(const Page& page, const std::string& path, std::string& er
   } else if (ok) {
     ok = file.commit(error);
   }
-  cairo_surface_destroy(s);
   return ok;
 }
 
