@@ -309,6 +309,23 @@ void png_to_file(png_structp png, png_bytep data, png_size_t n) {
 }
 void png_flush(png_structp) {}
 
+// The image's rows as gray bytes (the blue channel; every mark is gray), row by row into the
+// PNG. Kept out of the function that calls setjmp, where every local lives in memory and the
+// conversion cannot be vectorised.
+[[gnu::noinline]] void write_gray_rows(png_structp png, const unsigned char* data, int stride,
+                                       int w, int h, png_byte* __restrict row) {
+  for (int y = 0; y < h; ++y) {
+    const auto* __restrict px =
+        reinterpret_cast<const std::uint32_t*>(data + static_cast<std::ptrdiff_t>(y) * stride);
+    int x = 0;
+    // Whole blocks of a fixed count, which the compiler turns into vector code.
+    for (; x + 32 <= w; x += 32)
+      for (int k = 0; k < 32; ++k) row[x + k] = static_cast<png_byte>(px[x + k] & 0xFF);
+    for (; x < w; ++x) row[x] = static_cast<png_byte>(px[x] & 0xFF);
+    png_write_row(png, row);
+  }
+}
+
 bool write_gray_png(cairo_surface_t* s, OutputFile& file) {
   png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
   png_infop info = png ? png_create_info_struct(png) : nullptr;
@@ -324,13 +341,8 @@ bool write_gray_png(cairo_surface_t* s, OutputFile& file) {
     png_set_compression_level(png, 3);
     png_write_info(png, info);
     cairo_surface_flush(s);
-    const unsigned char* data = cairo_image_surface_get_data(s);
-    const int stride = cairo_image_surface_get_stride(s);
-    for (int y = 0; y < h; ++y) {
-      const auto* px = reinterpret_cast<const std::uint32_t*>(data + y * stride);
-      for (int x = 0; x < w; ++x) row[static_cast<std::size_t>(x)] = static_cast<png_byte>(px[x] & 0xFF);
-      png_write_row(png, row.data());
-    }
+    write_gray_rows(png, cairo_image_surface_get_data(s), cairo_image_surface_get_stride(s), w, h,
+                    row.data());
     png_write_end(png, nullptr);
   } else {
     ok = false;
