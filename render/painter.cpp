@@ -9,6 +9,9 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <optional>
@@ -326,8 +329,60 @@ void png_flush(png_structp) {}
   }
 }
 
-bool write_gray_png(cairo_surface_t* s, OutputFile& file) {
-  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+// The memory the PNG writer and its compressor take, kept from one file to the next: they ask
+// for the same blocks for every sheet, and blocks of that size freed and taken again from the
+// system cost a page fault for every page of them.
+class BlockPool {
+ public:
+  BlockPool() = default;
+  BlockPool(const BlockPool&) = delete;
+  BlockPool& operator=(const BlockPool&) = delete;
+  ~BlockPool() {
+    for (Header* b : free_) std::free(b);
+  }
+
+  static png_voidp take(png_structp png, png_alloc_size_t size) {
+    auto& pool = *static_cast<BlockPool*>(png_get_mem_ptr(png));
+    for (std::size_t i = 0; i < pool.free_.size(); ++i) {
+      if (pool.free_[i]->size == size) {
+        Header* b = pool.free_[i];
+        pool.free_[i] = pool.free_.back();
+        pool.free_.pop_back();
+        return b + 1;
+      }
+    }
+    if (size > SIZE_MAX - sizeof(Header)) return nullptr;
+    auto* b = static_cast<Header*>(std::malloc(sizeof(Header) + size));
+    if (!b) return nullptr;
+    b->size = size;
+    return b + 1;
+  }
+  static void give(png_structp png, png_voidp p) {
+    if (!p) return;
+    auto& pool = *static_cast<BlockPool*>(png_get_mem_ptr(png));
+    Header* b = static_cast<Header*>(p) - 1;
+    if (pool.free_.size() < kKept)
+      pool.free_.push_back(b);
+    else
+      std::free(b);
+  }
+
+ private:
+  // Before each block: its size, in a header that keeps the block aligned as malloc's are.
+  struct alignas(std::max_align_t) Header {
+    std::size_t size;
+  };
+  static constexpr std::size_t kKept = 32;
+  std::vector<Header*> free_ = [] {
+    std::vector<Header*> v;
+    v.reserve(kKept);  // so that giving a block back never allocates
+    return v;
+  }();
+};
+
+bool write_gray_png(cairo_surface_t* s, OutputFile& file, BlockPool& pool) {
+  png_structp png = png_create_write_struct_2(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr,
+                                              &pool, BlockPool::take, BlockPool::give);
   png_infop info = png ? png_create_info_struct(png) : nullptr;
   const int w = cairo_image_surface_get_width(s), h = cairo_image_surface_get_height(s);
   std::vector<png_byte> row(static_cast<std::size_t>(w));
@@ -422,6 +477,7 @@ struct PngWriter::Impl {
   FaceBook book;
   int dpi;
   cairo_surface_t* surface = nullptr;
+  BlockPool pool;
 };
 
 PngWriter::PngWriter(const RenderBuild& build, int dpi)
@@ -455,7 +511,7 @@ bool PngWriter::write(const Page& page, const std::string& path, std::string& er
   cairo_destroy(cr);
   OutputFile file(path);
   bool ok = file.open(error);
-  if (ok && !write_gray_png(s, file)) {
+  if (ok && !write_gray_png(s, file, impl_->pool)) {
     error = file.path() + ": " +
             (file.write_error() ? std::strerror(file.write_error()) : "the image cannot be encoded");
     ok = false;
