@@ -42,6 +42,10 @@ install(FILES ${PROJECT_SOURCE_DIR}/docs/forms.md ${PROJECT_SOURCE_DIR}/docs/pri
 install(TARGETS orba-install RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 orba_install_man(orba-install)
 
+# The checker: forms, addenda, strings files and INSTALL.CTL, before they print or install.
+install(TARGETS orba-check RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+orba_install_man(orba-check)
+
 # The CUPS filter where CUPS runs filters from, its MIME types and conversions where CUPS
 # reads them (a prefix other than /usr puts them where only a cupsd told so looks).
 install(TARGETS orbatopdf RUNTIME DESTINATION lib/cups/filter)

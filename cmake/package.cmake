@@ -32,7 +32,8 @@ set(CPACK_DEBIAN_PACKAGE_DESCRIPTION
     "KERV lays out invoices, letters and other business forms from a strings
 file and form files, in three builds for the printers' languages (kerv-8ii,
 kerv-cn2, kerv-hp2). orba-install puts the product onto a disk from its
-diskettes, orba-render shows KERV output as the printer prints it, and a CUPS
-filter prints it on any printer CUPS drives.")
+diskettes, orba-render shows KERV output as the printer prints it, orba-check
+finds what would print or install wrong before it does, and a CUPS filter
+prints it on any printer CUPS drives.")
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 include(CPack)

@@ -10,6 +10,7 @@
 #include "engine/layout/numbers.h"
 #include "engine/layout/pzones.h"
 #include "engine/profile.h"
+#include "engine/run/diagnostics.h"
 #include "engine/run/ebuffer.h"
 #include "engine/text.h"
 #include "platform/console.h"
@@ -254,6 +255,7 @@ struct Engine {
   PaginationState pag;
   ZoneState zones;
   PrinterState printer;
+  Diagnostics* diag = nullptr;  // a checker watching the run; null in a normal run
 
   Engine(const BuildProfile& p, orba::Console& c);
   ~Engine();

@@ -97,9 +97,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   orba_fuzz::write_work_file(kTarget, "JOB.STR", fields.size() > 5 ? fields[5] : "v\r\n");
   std::set<std::string> allowed = work_files();
   // The one file the run may add: the Outdev file, when it names one in the work directory.
-  const orba::HostPath out = orba::resolve_for_create(outdev);
-  if (out.ok() && orba::device_name(outdev).empty())
-    allowed.insert(out.path.substr(out.path.find_last_of('/') + 1));
+  const orba::Place out = orba::find_place(outdev, true);
+  if (out.ok() && orba::device_name(outdev).empty()) allowed.insert(out.name);
 
   orba_fuzz::RecordingConsole console;
   const int code =

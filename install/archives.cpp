@@ -1,6 +1,10 @@
 #include "install/archives.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
 
 #include <cstdlib>
 #include <cstring>
@@ -36,15 +40,35 @@ constexpr FailureText kFailureTexts[] = {
 };
 constexpr std::string_view kUnknownFailure = "Unknown PKUNZIP failure";
 
-// A program for DOS: its file begins with the bytes MZ.
-bool dos_program(const std::string& host_path) {
-  orba::FileKind kind;
-  int fd = orba::open_regular_file(host_path, kind);
-  if (fd < 0) return false;
+// A candidate for the extraction program, as found on its drive.
+struct Candidate {
+  orba::Place place;
+  bool found = false;    // a regular file that can be read
+  bool dos = false;      // a program for DOS: its file begins with the bytes MZ
+  bool trusted = false;  // it and the directories above it may be run (held_dirs.h)
+  std::string why;       // why it may not be
+};
+
+Candidate look_at(std::string_view dos_path) {
+  Candidate c;
+  c.place = orba::find_place(dos_path, false);
+  if (!c.place.ok() || !c.place.exists) return c;
+  struct stat st;
+  const int fd = orba::open_regular_at(c.place.fd(), c.place.name.c_str(), st);
+  if (fd < 0) return c;
+  c.found = true;
   char head[2] = {};
-  ssize_t n = ::read(fd, head, sizeof head);
+  c.dos = ::read(fd, head, sizeof head) == 2 && head[0] == 'M' && head[1] == 'Z';
   ::close(fd);
-  return n == 2 && head[0] == 'M' && head[1] == 'Z';
+  c.trusted = orba::trusted_program(c.place, c.why);
+  return c;
+}
+
+// A host program that may not be run is taken for absent, with a line that says why.
+bool passed_over(const Installer& in, const Candidate& c, std::string_view dos_path) {
+  if (!c.found || c.dos || c.trusted) return false;
+  error_line(in, "orba-install: " + std::string(dos_path) + " is not run (taken for absent): " + c.why);
+  return true;
 }
 
 // orba-unzip beside the running program, else along PATH; empty when neither has it.
@@ -59,10 +83,14 @@ std::string find_unzip() {
 
 // Starts the program the first word names, or orba-unzip in place of a program for DOS, and
 // waits for it. why: a failure to say in place of the program's end.
-orba::ProgramEnd run_unzip(const std::vector<std::string>& words, std::string& why) {
-  const orba::HostPath program = orba::resolve_existing(words[0]);
-  if (!program.ok()) return orba::ProgramEnd{orba::host_error(program)};
-  if (!dos_program(program.path)) return orba::run_and_wait(program.path, words);
+orba::ProgramEnd run_unzip(const Installer& in, const std::vector<std::string>& words,
+                           std::string& why) {
+  const Candidate program = look_at(words[0]);
+  if (!program.found || passed_over(in, program, words[0])) {
+    const orba::Place& p = program.place;
+    return orba::ProgramEnd{!p.ok() ? (p.reason != 0 ? p.reason : orba::host_error(p.error)) : ENOENT};
+  }
+  if (!program.dos) return orba::run_and_wait(program.place.host_path(), words);
   std::vector<std::string> args = words;
   args[0] = find_unzip();
   if (args[0].empty()) {
@@ -95,7 +123,8 @@ std::string comspec_program() {
 
 std::string unzip_program(const Installer& in) {
   const std::string product = dest_path(in, "\\ORBA.PRG\\PKUNZIP.EXE");
-  if (orba::can_open_for_reading(product)) return product;
+  const Candidate c = look_at(product);
+  if (c.found && !passed_over(in, c, product)) return product;
   return source_path(in, "\\PKUNZIP.EXE");
 }
 
@@ -145,7 +174,7 @@ void cmd_unzip(Installer& in) {
   orba::ProgramEnd end;
   {
     orba::StdoutToNull silence;
-    end = run_unzip(words, why);
+    end = run_unzip(in, words, why);
   }
   if (!why.empty()) report_fatal(in, joined(words), why);
   if (end.start_error != 0) report_fatal(in, joined(words), std::strerror(end.start_error));

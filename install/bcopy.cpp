@@ -13,6 +13,8 @@
 #include "install/installer.h"
 #include "install/prompts.h"
 #include "install/screen.h"
+#include "install/source_files.h"
+#include "install/words.h"
 #include "platform/dos_entries.h"
 #include "platform/dos_fs.h"
 #include "platform/files.h"
@@ -57,33 +59,35 @@ ssize_t read_block(int fd, char* buf, std::size_t n) {
   return static_cast<ssize_t>(got);
 }
 
-// Writes the whole block; false when fewer bytes were written (a full disk, a size limit).
+// Writes the whole block; false with errno when fewer bytes were written (a full disk, a size
+// limit).
 bool write_block(int fd, const char* buf, std::size_t n) {
   std::size_t done = 0;
   while (done < n) {
     ssize_t w = ::write(fd, buf + done, n - done);
     if (w < 0 && errno == EINTR) continue;
-    if (w <= 0) return false;
+    if (w < 0) return false;
+    if (w == 0) {
+      errno = ENOSPC;
+      return false;
+    }
     done += static_cast<std::size_t>(w);
   }
   return true;
 }
 
 // What copying the bytes gave: how many, or a write that stopped short (a full disk, a size
-// limit), or another error (reading the source).
+// limit) or another error (reading the source), with its errno.
 struct Copied {
   std::uint64_t bytes = 0;
   bool short_write = false;
   int error = 0;
 };
 
-// A failure of the kernel's copy: a full disk or a size limit is a short write, anything
-// else is told by its text.
+// A failure of the kernel's copy: a full disk or a size limit is a short write.
 void failed(Copied& c, int err) {
-  if (err == ENOSPC || err == EFBIG || err == EDQUOT)
-    c.short_write = true;
-  else
-    c.error = err;
+  c.short_write = err == ENOSPC || err == EFBIG || err == EDQUOT;
+  c.error = err;
 }
 
 // Whether the source may be a configuration file whose first block is patched: its bytes must
@@ -124,7 +128,7 @@ Copied copy_bytes(Installer& in, int src, int dst, bool cfg) {
         static_cast<std::uint8_t>(buf[0]) == kCfgMark)
       patch_cfg_colours(in.options.config_colour_mode, buf);
     if (!write_block(dst, buf, static_cast<std::size_t>(n))) {
-      c.short_write = true;
+      failed(c, errno);
       return c;
     }
     c.bytes += static_cast<std::uint64_t>(n);
@@ -137,22 +141,45 @@ void log_cloned(Installer& in, const std::string& line) {
   clear_window(in, kStatus);
 }
 
-// Where the copy to a destination goes: the directories of a tree copy are resolved once for
-// all their files.
-orba::HostPath destination(FileState& f, const std::string& dest) {
+// Where the copy to a destination goes: the directories of a tree copy are resolved and held
+// once for all their files.
+orba::Place destination(FileState& f, const std::string& dest) {
   const std::size_t cut = dest.find_last_of("\\/");
-  if (cut == std::string::npos) return orba::resolve_for_replace(dest);
+  if (cut == std::string::npos) return orba::find_place(dest, true);
   const std::string dir = dest.substr(0, cut + 1);
   if (!f.dest_dir || f.dest_dir->dos_path() != dir) f.dest_dir.emplace(dir);
-  return f.dest_dir->for_replace(std::string_view(dest).substr(cut + 1));
+  return f.dest_dir->place(std::string_view(dest).substr(cut + 1));
 }
 
-// A read-only file stands at the host path: DOS opens none for writing (a rename would
-// replace it whatever its mode).
-bool read_only_file(const std::string& host_path) {
-  struct stat st;
-  return lstat(host_path.c_str(), &st) == 0 && S_ISREG(st.st_mode) &&
-         (orba::dos_attributes(host_path, st.st_mode) & orba::dosattr::kReadOnly) != 0;
+// Why nothing can be written at the place: a directory or a read-only file stands there (DOS
+// opens neither for writing; a rename would replace the file whatever its mode), or it could
+// not be found. 0 when it can be.
+int cannot_write(const orba::Place& p) {
+  if (!p.ok()) return p.reason != 0 ? p.reason : orba::host_error(p.error);
+  if (!p.exists) return 0;
+  if (S_ISDIR(p.st.st_mode)) return EISDIR;
+  const bool read_only = S_ISREG(p.st.st_mode) &&
+                         (orba::dos_attributes(p.name, p.st.st_mode) & orba::dosattr::kReadOnly);
+  return read_only ? EACCES : 0;
+}
+
+// The report's second line for a copy that stopped short or failed: a full disk says so.
+std::string copy_failure_text(const std::string& dest, int err) {
+  if (err == ENOSPC || err == EDQUOT)
+    return "Out of disk space on drive " + std::string(1, dest.empty() ? ' ' : upper(dest[0])) + ":";
+  return err != 0 ? std::string(std::strerror(err)) : std::string();
+}
+
+// Whether the source changed while it was copied: its size or times are not those it had when
+// it was opened, or fewer or more bytes were read than it then held.
+bool source_changed(int src, const struct stat& at_open, std::uint64_t bytes) {
+  struct stat now;
+  if (fstat(src, &now) != 0) return true;
+  auto same = [](const timespec& a, const timespec& b) {
+    return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec;
+  };
+  return bytes != static_cast<std::uint64_t>(at_open.st_size) || now.st_size != at_open.st_size ||
+         !same(now.st_mtim, at_open.st_mtim) || !same(now.st_ctim, at_open.st_ctim);
 }
 
 // Whether a search for the destination (normal files and directories) finds it.
@@ -233,15 +260,18 @@ void settle_copies(Installer& in) {
 }
 
 void bcopy(Installer& in, const std::string& source, std::string dest, CopyMode mode,
-           const std::string* source_file) {
+           const FoundFile* source_file) {
   FileState& f = in.files;
   const bool clone = mode == CopyMode::Clone;
   clear_window(in, kStatus);
   if (f.child_mode) dest = one_level_up(dest);
-  const orba::HostPath target = destination(f, dest);
+  orba::Place target = destination(f, dest);
   // A copy that waits for the same name goes in place first: the searches below see it, and
   // the later copy replaces it.
-  if (target.ok() && f.waiting.waits_for(target.path)) settle_copies(in);
+  if (target.ok() && f.waiting.waits_for(target.host_path())) {
+    settle_copies(in);
+    target = destination(f, dest);
+  }
   if (f.keep_existing && destination_found(dest)) {
     if (!in.options.confirm_overwrite) return;
     settle_copies(in);
@@ -257,47 +287,55 @@ void bcopy(Installer& in, const std::string& source, std::string dest, CopyMode 
     return;
   }
 
-  // The source, as bytes.
-  const orba::HostPath from =
-      source_file ? orba::HostPath{*source_file} : orba::resolve_existing(source);
-  orba::FileKind kind = orba::FileKind::None;
-  int src = from.ok() ? orba::open_regular_file(from.path, kind) : -1;
-  if (src < 0 && from.ok() && out_of_descriptors(in)) src = orba::open_regular_file(from.path, kind);
+  // The source, as bytes: opened relative to the directory it was found in, never through a
+  // link, and only a regular file of its drive.
+  const orba::Place from = source_file ? source_file->dir : orba::find_place(source, false);
+  const std::string& from_name = source_file ? source_file->name : from.name;
+  struct stat src_st {};
+  int src = -1, src_err = from.ok() ? 0 : (from.reason != 0 ? from.reason : ENOENT);
+  if (from.ok()) {
+    src = open_source_file(from, from_name, src_st);
+    if (src < 0 && out_of_descriptors(in)) src = open_source_file(from, from_name, src_st);
+    if (src < 0) src_err = errno;
+  }
   if (src < 0) {
     if (clone) {
       log_cloned(in, "Source " + source + " absent");
       return;
     }
-    file_problem(in, "Can't read bcopy source >" + source + "<", describe_file_problem(source));
+    file_problem(in, "Can't read bcopy source >" + source + "<",
+                 describe_file_problem(source, src_err));
     return;
   }
-  struct stat src_st;
-  fstat(src, &src_st);
 
-  // The destination: a new file beside the one it replaces.
-  const bool writable = target.ok() && !read_only_file(target.path);
-  int dst = writable ? f.waiting.start(target.path) : -1;
-  if (dst < 0 && writable && out_of_descriptors(in)) dst = f.waiting.start(target.path);
+  // The destination: a new file beside the one it replaces, in the directory held.
+  int dst_err = cannot_write(target);
+  int dst = dst_err == 0 ? f.waiting.start(target) : -1;
+  if (dst < 0 && dst_err == 0 && out_of_descriptors(in)) dst = f.waiting.start(target);
   if (dst < 0) {
+    if (dst_err == 0) dst_err = errno;
     ::close(src);
-    file_problem(in, "Can't write bcopy destination >" + dest + "<", describe_file_problem(dest));
+    file_problem(in, "Can't write bcopy destination >" + dest + "<",
+                 describe_file_problem(dest, dst_err));
     return;
   }
 
   const Copied c = copy_bytes(in, src, dst, may_be_cfg(src_st, source));
+  const bool changed = c.error == 0 && !c.short_write && source_changed(src, src_st, c.bytes);
   ::close(src);
-  if (c.error != 0 || c.short_write) {
-    // A file with a block missing is never installed: the old one stays as it was.
+  if (c.error != 0 || c.short_write || changed) {
+    // A file with a block missing, or torn by a change of its source, is never installed: the
+    // old one stays as it was.
     f.waiting.discard(dst);
     file_problem(in, "failure BCOPYing >" + source + "< to >" + dest + "<",
-                 c.error != 0 ? std::strerror(c.error) : "");
+                 changed ? "the source changed while it was copied" : copy_failure_text(dest, c.error));
     return;
   }
   const timespec times[2] = {{0, UTIME_OMIT}, src_st.st_mtim};
   futimens(dst, times);
   f.waiting.finish(dst, c.bytes);
-  f.waiting_names.push_back({target.path, source, dest});
-  if (f.dest_dir) f.dest_dir->added(target.path);
+  f.waiting_names.push_back({target.host_path(), source, dest});
+  if (f.dest_dir) f.dest_dir->added(target.name);
   ++f.files_copied;
   if (f.waiting.grouped() >= group_files(f) || f.waiting.grouped_bytes() >= kGroupBytes)
     settle_group(in);

@@ -15,6 +15,7 @@
 #include "install/diskettes.h"
 #include "install/prompts.h"
 #include "install/screen.h"
+#include "install/source_files.h"
 #include "install/volumes.h"
 #include "install/words.h"
 #include "platform/counts.h"
@@ -131,17 +132,22 @@ void split_control_line(std::string_view line, std::string_view& word, std::stri
   }
 }
 
+std::string_view next_control_read(std::string_view& rest) {
+  std::size_t take = std::min(kReadChars, rest.size());
+  std::size_t nl = rest.substr(0, take).find('\n');
+  if (nl != std::string_view::npos) take = nl + 1;
+  std::string_view piece = rest.substr(0, take);
+  rest.remove_prefix(take);
+  return piece;
+}
+
 ReadResult read_control_text(ControlState& c, std::string_view bytes) {
   c.line_count = 0;
   c.store.used = 0;
   std::string text = text_mode(bytes);
   std::string_view rest = text;
   while (!rest.empty()) {
-    std::size_t take = std::min(kReadChars, rest.size());
-    std::size_t nl = rest.substr(0, take).find('\n');
-    if (nl != std::string_view::npos) take = nl + 1;
-    std::string_view piece = rest.substr(0, take);
-    rest.remove_prefix(take);
+    std::string_view piece = next_control_read(rest);
     if (c.line_count >= kMaxControlLines) return ReadResult::TooManyLines;
     std::string_view word, arg1, arg2;
     split_control_line(piece, word, arg1, arg2);
@@ -157,7 +163,7 @@ void load_control_file(Installer& in, const std::string& source) {
   show_status(in, "Setting up Install procedure", 4);
   const std::string name = source + "INSTALL.CTL";
   int fd;
-  while ((fd = orba::open_for_reading(name)) < 0) {
+  while ((fd = open_diskette_file(name)) < 0) {
     show_cannot_read(in, name);
     wait_continue_or_quit(in, "the prompt \"CANNOT read " + name + "\"");
     change_diskette(in);

@@ -27,6 +27,9 @@ enum class ReadResult { Ok, TooManyLines, StoreFull };
 // 127 characters at most per read, CR LF or LF, Ctrl-Z ends the file. Stops at the first line
 // that does not fit; the table then holds the lines before it.
 ReadResult read_control_text(ControlState& control, std::string_view bytes);
+// The next read of a control file's text (as text_mode gives it), taken off its front: up to
+// and with its LF, 127 characters at most.
+std::string_view next_control_read(std::string_view& rest);
 // Splits one line (as read, line end included) into command word and two arguments.
 void split_control_line(std::string_view line, std::string_view& word, std::string_view& arg1,
                         std::string_view& arg2);

@@ -1,10 +1,7 @@
 #include "install/diskettes.h"
 
-#include <linux/magic.h>
-#include <signal.h>
 #include <stdlib.h>
 #include <sys/stat.h>
-#include <sys/vfs.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -13,7 +10,9 @@
 #include <filesystem>
 
 #include "install/installer.h"
+#include "install/prompts.h"
 #include "platform/disk_image.h"
+#include "platform/private_dirs.h"
 
 namespace install {
 
@@ -49,53 +48,13 @@ void remove_unpacked(DriveState& d) {
 
 constexpr std::string_view kUnpackPrefix = "orba-install.";
 
-// Where images are read into: in memory (/dev/shm) where there is room for one, so that
-// flushing the destination's file system never writes them to a disk too; else in TMPDIR or
-// /tmp.
-std::vector<std::string> unpack_bases() {
-  std::vector<std::string> bases;
-  struct statfs fs;
-  if (statfs("/dev/shm", &fs) == 0 && fs.f_type == TMPFS_MAGIC) bases.emplace_back("/dev/shm");
-  const char* tmp = std::getenv("TMPDIR");
-  if (tmp && tmp[0] == '/') bases.emplace_back(tmp);
-  bases.emplace_back("/tmp");
-  return bases;
-}
-
-// Removes the directories of ours that a run whose process no longer exists left behind (a
-// signal ended it), and only those.
-void remove_stale_unpacked() {
-  for (const std::string& base : unpack_bases()) {
-    std::error_code ec;
-    for (const auto& e : std::filesystem::directory_iterator(base, ec)) {
-      const std::string name = e.path().filename().string();
-      if (!name.starts_with(kUnpackPrefix)) continue;
-      char* end = nullptr;
-      const long pid = std::strtol(name.c_str() + kUnpackPrefix.size(), &end, 10);
-      if (pid <= 0 || *end != '.' || pid == getpid()) continue;
-      struct stat st;
-      if (lstat(e.path().c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != geteuid())
-        continue;
-      if (kill(static_cast<pid_t>(pid), 0) == 0 || errno != ESRCH) continue;
-      std::filesystem::remove_all(e.path(), ec);
-    }
-  }
-}
+// Images are read into directories of our own, in memory (/dev/shm) where it can be, so that
+// flushing the destination's file system never writes them to a disk too; those a run ended
+// by a signal left behind are removed by the next.
+void remove_stale_unpacked() { orba::remove_stale_private_directories(kUnpackPrefix); }
 
 // A private directory for the image's files, the program and its process id in its name.
-std::string make_unpack_directory() {
-  for (const std::string& base : unpack_bases()) {
-    std::string templ =
-        base + "/" + std::string(kUnpackPrefix) + std::to_string(getpid()) + ".XXXXXX";
-    if (!mkdtemp(templ.data())) continue;
-    char* real = realpath(templ.c_str(), nullptr);
-    if (!real) return templ;
-    std::string r = real;
-    std::free(real);
-    return r;
-  }
-  return {};
-}
+std::string make_unpack_directory() { return orba::make_private_directory(kUnpackPrefix); }
 
 // Puts the pile's diskette into the drive: a directory as it is; an image read into a
 // directory of our own, or, when it cannot be read, nothing (the drive cannot be read, and
@@ -120,14 +79,7 @@ void insert(Installer& in, std::size_t which) {
   else
     c = orba::unpack_image(entry, d.unpacked);
   if (!c.ok()) {
-    const std::string line =
-        "orba-install: diskette image " + entry + " cannot be read: " + c.fault + "\n";
-    if (in.settings.after_screen && !in.console.headless() && isatty(fileno(in.settings.err))) {
-      in.settings.after_screen->push_back(line);
-    } else {
-      std::fputs(line.c_str(), in.settings.err);
-      std::fflush(in.settings.err);
-    }
+    error_line(in, "orba-install: diskette image " + entry + " cannot be read: " + c.fault);
     remove_unpacked(d);
     set_setting(d, std::nullopt);
     return;

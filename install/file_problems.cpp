@@ -83,7 +83,7 @@ std::string too_long_text() {
   return errno_text(ENAMETOOLONG);
 }
 
-std::string describe_file_problem(std::string path) {
+std::string describe_file_problem(std::string path, int err) {
   path = upper_case(path);
   const char drive = path.empty() ? ' ' : path[0];
   const orba::HostPath root = orba::drive_root(drive);
@@ -91,11 +91,14 @@ std::string describe_file_problem(std::string path) {
   if (!root.ok() || statvfs(root.path.c_str(), &fs) != 0)
     return std::string(1, drive) + ": is not a valid Drive";
   if (fs.f_bavail == 0) return "Out of disk space on drive " + std::string(1, drive) + ":";
-  const orba::HostPath p = orba::resolve_existing(path);
-  struct stat st;
-  if (!p.ok()) return errno_text(orba::host_error(p));
-  if (stat(p.path.c_str(), &st) != 0) return errno_text(errno);
-  const std::uint8_t attr = orba::dos_attributes(p.path.substr(p.path.rfind('/') + 1), st.st_mode);
+  // Looked at as the copies go: one name at a time, never through a link.
+  const orba::Place p = orba::find_place(path, false);
+  if (!p.ok()) {
+    const int reason = p.reason != 0 ? p.reason : orba::host_error(p.error);
+    return errno_text(reason == ENOENT && err != 0 ? err : reason);
+  }
+  if (S_ISLNK(p.st.st_mode)) return errno_text(ELOOP);
+  const std::uint8_t attr = orba::dos_attributes(p.name, p.st.st_mode);
   std::string text = " FILE attributes: ";
   for (const AttributeName& a : kAttributeNames)
     if (attr & a.bit) text += a.name;

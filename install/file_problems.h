@@ -8,8 +8,9 @@ namespace install {
 // The text of a DOS error code (0 the empty text; codes above 31 have none of their own).
 std::string dos_error_text(int code);
 // The diagnosis of a DOS path: an invalid drive, a full disk, or the file's attributes (or
-// why they cannot be read).
-std::string describe_file_problem(std::string path);
+// why they cannot be read). err: the errno of the failure being reported, or 0; it is the
+// reason given when no file stands at the path.
+std::string describe_file_problem(std::string path, int err = 0);
 // The diagnosis of a path that is longer than it may be.
 std::string too_long_text();
 // The report's second line for a system error: its number and text.

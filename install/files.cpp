@@ -33,18 +33,19 @@ bool has_wildcard(std::string_view path) {
 struct Touched {
   int code = 0;
   bool created = false;
+  int err = 0;  // the errno behind the code, when the system gave one
 };
 
 // Opens the existing marker for reading and writing, alone (others are kept out while it is
 // open), and writes its first byte back: the bytes stay, the time is renewed.
-Touched touch_existing(const orba::HostPath& p) {
+Touched touch_existing(const orba::Place& p) {
   for (int tries = 0; tries < kNameTries; ++tries) {
-    int fd = ::open(p.path.c_str(), O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-    if (fd < 0) return {orba::dos_error(errno)};
+    int fd = ::openat(p.fd(), p.name.c_str(), O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) return {orba::dos_error(errno), false, errno};
     // DOS opens a directory or a read-only file for reading only, whoever asks.
     struct stat st;
     if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) ||
-        (orba::dos_attributes(p.path, st.st_mode) & orba::dosattr::kReadOnly)) {
+        (orba::dos_attributes(p.name, st.st_mode) & orba::dosattr::kReadOnly)) {
       ::close(fd);
       return {orba::doserr::kAccessDenied};
     }
@@ -53,7 +54,7 @@ Touched touch_existing(const orba::HostPath& p) {
       return {kSharingViolation};
     }
     // Replaced or removed before the lock was taken: open what the name stands for now.
-    if (!orba::names_file(p.path, fd)) {
+    if (!orba::names_file_at(p.fd(), p.name, fd)) {
       ::close(fd);
       continue;
     }
@@ -68,9 +69,9 @@ Touched touch_existing(const orba::HostPath& p) {
 }
 
 // A new marker holding one blank.
-Touched create_marker(const orba::HostPath& p) {
-  int fd = orba::create_new_file(p.path);
-  if (fd < 0) return {orba::dos_error(errno), true};
+Touched create_marker(const orba::Place& p) {
+  int fd = orba::create_new_file_at(p.fd(), p.name);
+  if (fd < 0) return {orba::dos_error(errno), true, errno};
   int code = ::write(fd, " ", 1) == 1 ? 0 : orba::dos_error(errno);
   if (::close(fd) != 0 && code == 0) code = orba::dos_error(errno);
   return {code, true};
@@ -80,14 +81,8 @@ Touched create_marker(const orba::HostPath& p) {
   report_fatal(in, "CD_DEST " + std::string(arg), std::strerror(err));
 }
 
-// Enters the directory named by a DOS path; false with errno when it cannot be entered.
-bool enter(const std::string& dos_dir) {
-  const orba::HostPath p = orba::resolve_existing(dos_dir);
-  if (!p.ok()) {
-    errno = orba::host_error(p);
-    return false;
-  }
-  return chdir(p.path.c_str()) == 0;
+int place_error(const orba::Place& p) {
+  return p.reason != 0 ? p.reason : orba::host_error(p.error);
 }
 
 }  // namespace
@@ -130,55 +125,58 @@ void cmd_clone(Installer& in) {
 void cmd_del(Installer& in) {
   const std::string path = dest_path(in, current_line(in).arg1);
   if (has_wildcard(path)) return;
-  const orba::HostPath p = orba::resolve_existing(path);
-  struct stat st;
-  if (!p.ok() || stat(p.path.c_str(), &st) != 0) return;
-  // DOS deletes files only, and no read-only one.
-  const std::uint8_t attr = orba::dos_attributes(p.path.substr(p.path.rfind('/') + 1), st.st_mode);
+  const orba::Place p = orba::find_place(path, false);
+  if (!p.ok() || !p.exists || p.name == ".") return;
+  // DOS deletes files only, and no read-only one; a link goes itself, never what it names.
+  const std::uint8_t attr = orba::dos_attributes(p.name, p.st.st_mode);
   if (attr & (orba::dosattr::kDirectory | orba::dosattr::kReadOnly)) return;
-  unlink(p.path.c_str());
+  unlinkat(p.fd(), p.name.c_str(), 0);
 }
 
 void cmd_ren(Installer& in) {
   const ControlLine& l = current_line(in);
   const std::string from = dest_path(in, l.arg1), to = dest_path(in, l.arg2);
   if (has_wildcard(from) || has_wildcard(to)) return;
-  const orba::HostPath a = orba::resolve_existing(from);
-  const orba::HostPath b = orba::resolve_for_create(to);
-  if (!a.ok() || !b.ok()) return;
+  const orba::Place a = orba::find_place(from, false);
+  const orba::Place b = orba::find_place(to, true);
+  if (!a.ok() || !a.exists || a.name == "." || !b.ok() || b.exists) return;
   // A name that stands already is never replaced, as DOS's rename never does.
-  if (renameat2(AT_FDCWD, a.path.c_str(), AT_FDCWD, b.path.c_str(), RENAME_NOREPLACE) == 0) return;
+  if (renameat2(a.fd(), a.name.c_str(), b.fd(), b.name.c_str(), RENAME_NOREPLACE) == 0) return;
   struct stat st;
-  if ((errno == EINVAL || errno == ENOSYS) && lstat(b.path.c_str(), &st) != 0 && errno == ENOENT)
-    std::rename(a.path.c_str(), b.path.c_str());  // a file system without the flag
+  if ((errno == EINVAL || errno == ENOSYS) &&
+      fstatat(b.fd(), b.name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 && errno == ENOENT)
+    renameat(a.fd(), a.name.c_str(), b.fd(), b.name.c_str());  // a file system without the flag
 }
 
 void cmd_touch_file(Installer& in) {
   std::string name(kUpdateMarker);
   name[0] = in.options.dest_drive;
-  const orba::HostPath existing = orba::resolve_existing(name);
+  const orba::Place p = orba::find_place(name, true);
   Touched t;
-  if (existing.ok()) {
-    t = touch_existing(existing);
-  } else if (existing.error != orba::doserr::kFileNotFound) {
-    t = {existing.error};
-  } else {
-    const orba::HostPath p = orba::resolve_for_create(name);
-    t = p.ok() ? create_marker(p) : Touched{p.error, true};
-  }
+  if (!p.ok())
+    t = {p.error};
+  else if (p.exists)
+    t = touch_existing(p);
+  else
+    t = create_marker(p);
   if (t.code == 0) return;
   std::string first = std::string(t.created ? "TOUCH_FILE can't create >" : "TOUCH_FILE can't open >") +
                       name + "< : " + dos_error_text(t.code);
   report_problem(in, first,
-                 t.code == orba::doserr::kAccessDenied ? describe_file_problem(name) : "");
+                 t.code == orba::doserr::kAccessDenied ? describe_file_problem(name, t.err) : "");
 }
 
 void cmd_cd_dest(Installer& in) {
   const std::string_view arg = current_line(in).arg1;
   const orba::HostPath root = orba::drive_root(in.options.dest_drive);
   if (!root.ok()) cd_dest_failed(in, arg, orba::host_error(root));
-  if (chdir(root.path.c_str()) != 0) cd_dest_failed(in, arg, errno);
   std::string dir = std::string(1, in.options.dest_drive) + ":\\";
+  // Each level found one name at a time from the drive's root, never through a link, and
+  // opened (or made) in the directory held above it: the directory made current is the one
+  // that was checked.
+  const orba::Place top = orba::find_place(dir, false);
+  if (!top.ok()) cd_dest_failed(in, arg, place_error(top));
+  orba::HeldDir current(dup(top.fd()));
   std::string_view rest = arg;
   if (!rest.empty() && rest[0] == '\\') rest.remove_prefix(1);
   while (!rest.empty()) {
@@ -186,15 +184,14 @@ void cmd_cd_dest(Installer& in) {
     const std::string_view component = rest.substr(0, cut);
     if (component.empty()) break;
     dir += component;
-    if (!enter(dir + "\\")) {
-      const orba::HostPath p = orba::resolve_for_create(dir);
-      if (!p.ok()) cd_dest_failed(in, arg, orba::host_error(p));
-      if (mkdir(p.path.c_str(), 0777) != 0) cd_dest_failed(in, arg, errno);
-      if (!enter(dir + "\\")) cd_dest_failed(in, arg, errno);
-    }
+    const orba::Place p = orba::find_place(dir, true);
+    if (!p.ok()) cd_dest_failed(in, arg, place_error(p));
+    current = orba::HeldDir(orba::open_or_make_dir_at(p.fd(), p.name.c_str()));
+    if (!current.ok()) cd_dest_failed(in, arg, errno);
     dir += '\\';
     rest = cut == std::string_view::npos ? std::string_view() : rest.substr(cut + 1);
   }
+  if (fchdir(current.fd()) != 0) cd_dest_failed(in, arg, errno);
 }
 
 }  // namespace install

@@ -46,8 +46,9 @@ struct FileState {
   };
   std::vector<Names> waiting_names;
   std::size_t group_files = 0;  // the files of a group, once the limit of open files is known
-  // The directory the last copy went into, its names read once for the next copies into it.
-  std::optional<orba::DosDirectory> dest_dir;
+  // The directory the last copy went into, held, its names read once for the next copies
+  // into it.
+  std::optional<orba::HeldDirectory> dest_dir;
 };
 
 // Work paths A and B of the current line: the destination drive and each argument.
@@ -55,11 +56,17 @@ void make_dest_paths(Installer& in);
 // Whether a path is within its limit; a longer one is refused with the copy's report for its
 // source or its destination, never cut into another name.
 bool path_fits(Installer& in, const std::string& path, std::size_t limit, bool source);
+// A file a tree copy found: the directory it was listed in, held, and its name there.
+struct FoundFile {
+  orba::Place dir;
+  std::string name;
+};
 // Copies one file (copy mode: from the diskette or a destination file; clone mode: a new
 // destination file unless it exists), with the modes of the tree copies. A tree copy gives
-// the source's host file, found by its search, so that it is not looked up again.
+// the source's file, found by its search, so that it is not looked up again. A source that
+// changes while it is copied is reported and its copy never installed.
 void bcopy(Installer& in, const std::string& source, std::string dest, CopyMode mode,
-           const std::string* source_file = nullptr);
+           const FoundFile* source_file = nullptr);
 // Puts the copies that wait in place; reports those that could not be.
 void settle_copies(Installer& in);
 // Sets the configuration colours of the chosen mode in a configuration file's block.

@@ -1,9 +1,13 @@
 #include "install/prompts.h"
 
+#include <unistd.h>
+
+#include <cstdio>
 #include <string>
 
 #include "install/screen.h"
 #include "platform/cp437.h"
+#include "platform/printable.h"
 
 namespace install {
 
@@ -54,6 +58,16 @@ void show_report(Installer& in, std::string_view first, std::string_view second)
 }
 
 }  // namespace
+
+void error_line(const Installer& in, std::string_view line) {
+  const std::string text = orba::printable(line) + "\n";
+  if (in.settings.after_screen && !in.console.headless() && isatty(fileno(in.settings.err))) {
+    in.settings.after_screen->push_back(text);
+    return;
+  }
+  std::fputs(text.c_str(), in.settings.err);
+  std::fflush(in.settings.err);
+}
 
 void beep(Installer& in) {
   in.console.beep();
@@ -148,7 +162,7 @@ void exit_installer(Installer& in, int status, std::string_view note) {
   std::fwrite(box.data(), 1, box.size(), in.settings.out);
   std::fflush(in.settings.out);
   if (!note.empty()) {
-    const std::string line = "orba-install: " + std::string(note) + "\n";
+    const std::string line = "orba-install: " + orba::printable(note) + "\n";
     std::fputs(line.c_str(), in.settings.err);
     std::fflush(in.settings.err);
   }

@@ -9,6 +9,9 @@
 namespace install {
 
 void beep(Installer& in);
+// A line for standard error, its control characters written as '?': at once, or once the
+// terminal is given back when the screen is on the terminal that standard error is.
+void error_line(const Installer& in, std::string_view line);
 // Waits for any key ("press any key"); its full key code.
 std::uint16_t read_any_key(Installer& in);
 // Waits for a key that decides something. When no key can come (the scripted keys have run

@@ -1,13 +1,14 @@
 // Tree copies: the walk of a diskette's directories, COPYSUBS, COPY_CHILD and ADOPT_CHILD.
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include "install/control.h"
-#include "install/diskettes.h"
 #include "install/file_problems.h"
 #include "install/files.h"
 #include "install/installer.h"
 #include "install/prompts.h"
 #include "install/screen.h"
+#include "install/source_files.h"
 #include "install/volumes.h"
 #include "platform/dos_entries.h"
 #include "platform/dos_fs.h"
@@ -18,22 +19,17 @@ namespace {
 
 constexpr int kNoMoreFiles = 18;
 
-// A symbolic link whose target lies outside the drive: passed over like a hidden entry.
-bool leads_out(const orba::DosEntry& e, const std::string& path) {
-  struct stat st;
-  if (lstat(e.host_path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return false;
-  return !orba::resolve_existing(path).ok();
-}
-
 void make_directory(const std::string& dos_path) {
-  const orba::HostPath p = orba::resolve_for_create(dos_path);
-  if (p.ok()) mkdir(p.path.c_str(), 0777);  // one that exists already is no failure
+  const orba::Place p = orba::find_place(dos_path, true);
+  // One that exists already is no failure.
+  if (p.ok() && !p.exists) mkdirat(p.fd(), p.name.c_str(), 0777);
 }
 
-void visit_entry(Installer& in, const std::string& dir, const orba::DosEntry& e) {
+void visit_entry(Installer& in, const SourceDirectory& listed, const std::string& dir,
+                 const SourceEntry& found) {
   FileState& f = in.files;
+  const orba::DosEntry& e = found.entry;
   const std::string path = dir + e.name;
-  if (leads_out(e, path)) return;
   clear_window(in, kStatus);
   put_text(in, "Reading ", 8, 12, 80);
   set_colour(in, 3);
@@ -53,7 +49,8 @@ void visit_entry(Installer& in, const std::string& dir, const orba::DosEntry& e)
   check_interrupt_key(in);
   // Only a file that is copied is held to the limit.
   if (!path_fits(in, path, kMaxTreePath, true)) return;
-  bcopy(in, path, dest, CopyMode::Copy, &e.host_path);
+  const FoundFile file{listed.dir, found.host_name};
+  bcopy(in, path, dest, CopyMode::Copy, &file);
 }
 
 // The start of a tree copy: the log line, its status, the counter.
@@ -79,16 +76,15 @@ std::string on_drive(std::string path, char drive) {
 
 void copy_tree(Installer& in, const std::string& dir) {
   const std::string pattern = dir + "*.*";
-  int error = 0;
-  const std::vector<orba::DosEntry> entries =
-      find_source_entries(in, pattern, orba::dosattr::kDirectory, error);
+  const SourceDirectory listed = list_source_directory(in, dir);
+  const int error = listed.error;
   // An empty directory is no failure: DOS would have found its "." entry.
-  if (entries.empty() && error != kNoMoreFiles) {
+  if (listed.entries.empty() && error != kNoMoreFiles) {
     settle_copies(in);
     report_fatal(in, "Error in copying directory \"" + pattern + "\"",
                  "DOS error : \"" + dos_error_text(error) + "\" returned by _dos_findfirst");
   }
-  for (const orba::DosEntry& e : entries) visit_entry(in, dir, e);
+  for (const SourceEntry& e : listed.entries) visit_entry(in, listed, dir, e);
   --in.files.depth;
 }
 

@@ -10,6 +10,7 @@
 #include "install/installer.h"
 #include "install/prompts.h"
 #include "install/screen.h"
+#include "install/source_files.h"
 #include "platform/dos_entries.h"
 #include "platform/dos_fs.h"
 
@@ -29,7 +30,7 @@ std::string drive_text(char drive) {
 
 // The first bytes of a regular file named by a DOS path; false when it cannot be opened.
 bool read_head(const std::string& dos_name, std::size_t n, std::string& bytes) {
-  const int fd = orba::open_for_reading(dos_name);
+  const int fd = open_diskette_file(dos_name);
   if (fd < 0) return false;
   bytes.assign(n, '\0');
   std::size_t got = 0;

@@ -9,6 +9,7 @@
 
 #include "platform/console.h"
 #include "platform/keycodes.h"
+#include "platform/printable.h"
 #include "platform/screen.h"
 
 namespace orba {
@@ -27,7 +28,7 @@ class HeadlessConsole : public Console {
     may_have_key_ = false;
     for (const auto& k : keys_) may_have_key_ = may_have_key_ || k.ahead;
     for (const std::string& w : bad)
-      std::fprintf(stderr, "ORBA_KEYS: no such key: %s\n", w.c_str());
+      std::fprintf(stderr, "ORBA_KEYS: no such key: %s\n", printable(w).c_str());
   }
   ~HeadlessConsole() override { restore(); }
 
@@ -70,7 +71,7 @@ class HeadlessConsole : public Console {
 
   void log_message(std::string_view text) override {
     if (!mirror_) return;
-    std::string line(text);
+    std::string line = printable(text);
     line += '\n';
     std::fwrite(line.data(), 1, line.size(), stderr);
     std::fflush(stderr);

@@ -66,8 +66,11 @@ class FdStream : public OutputStream {
   // fd: the host file; owned: closed by close(); child: the command reading a pipe, or 0.
   // lock_fd: the regular file to lock (owned when it is not fd), or -1; name: its host path,
   // empty for standard output.
-  FdStream(int fd, bool owned, int lock_fd, pid_t child, std::string name = {})
-      : fd_(fd), owned_(owned), lock_fd_(lock_fd), child_(child), name_(std::move(name)) {
+  // dir: the directory held that the name is in, or null for a host path.
+  FdStream(int fd, bool owned, int lock_fd, pid_t child, std::string name = {},
+           std::shared_ptr<HeldDir> dir = {})
+      : fd_(fd), owned_(owned), lock_fd_(lock_fd), child_(child), name_(std::move(name)),
+        dir_(std::move(dir)) {
     buf_.reserve(kBufferSize);
     // Only a pipe or a socket can raise SIGPIPE.
     struct stat st;
@@ -121,7 +124,8 @@ class FdStream : public OutputStream {
   int error() const override { return error_; }
   int fd() const override { return closed_ ? -1 : lock_fd_; }
   bool still_named() const override {
-    return name_.empty() || lock_fd_ < 0 || names_file(name_, lock_fd_);
+    return name_.empty() || lock_fd_ < 0 ||
+           names_file_at(dir_ ? dir_->fd() : AT_FDCWD, name_, lock_fd_);
   }
 
  private:
@@ -139,24 +143,36 @@ class FdStream : public OutputStream {
   int lock_fd_;
   pid_t child_;
   std::string name_;
+  std::shared_ptr<HeldDir> dir_;
   bool closed_ = false;
   bool pipe_ = true;
   int error_ = 0;
   std::vector<char> buf_;
 };
 
-// A file named by a DOS path is never opened through a link (it may be a file of our own
-// creation, in a directory others can write to); a device's setting is followed, as
-// device paths often are links.
-std::unique_ptr<OutputStream> open_file(const std::string& path, bool follow, std::string& why) {
-  int fd = ::open(path.c_str(),
-                  O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | (follow ? 0 : O_NOFOLLOW), 0666);
+// A device's setting: followed, as device paths often are links.
+std::unique_ptr<OutputStream> open_device_file(const std::string& path, std::string& why) {
+  int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0666);
   if (fd < 0) {
     why = std::strerror(errno);
     return nullptr;
   }
   const int lock_fd = is_regular(fd) ? fd : -1;
-  return std::make_unique<FdStream>(fd, true, lock_fd, 0, follow ? std::string() : path);
+  return std::make_unique<FdStream>(fd, true, lock_fd, 0);
+}
+
+// A file named by a DOS path (it may be a file of our own creation, in a directory others can
+// write to), in the directory held where its name was found: never opened through a link at
+// its name, nor reached through one on the way.
+std::unique_ptr<OutputStream> open_file_in(const Place& p, std::string& why) {
+  int fd = ::openat(p.fd(), p.name.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_CLOEXEC,
+                    0666);
+  if (fd < 0) {
+    why = std::strerror(errno);
+    return nullptr;
+  }
+  const int lock_fd = is_regular(fd) ? fd : -1;
+  return std::make_unique<FdStream>(fd, true, lock_fd, 0, p.name, p.dir);
 }
 
 // Standard output. When it is a regular file it is locked as an Outdev file is, through a
@@ -217,7 +233,7 @@ std::string device_name(std::string_view dos_name) {
 std::unique_ptr<OutputStream> open_output(std::string_view dos_name, std::string& why) {
   std::string dev = device_name(dos_name);
   if (dev == "CON") return open_standard_output();
-  if (dev == "NUL") return open_file("/dev/null", true, why);
+  if (dev == "NUL") return open_device_file("/dev/null", why);
   if (!dev.empty()) {
     std::string var = "ORBA_" + dev;
     const char* setting = std::getenv(var.c_str());
@@ -232,16 +248,16 @@ std::unique_ptr<OutputStream> open_output(std::string_view dos_name, std::string
       }
       return open_pipe(setting + 1, why);
     }
-    auto stream = open_file(setting, true, why);
+    auto stream = open_device_file(setting, why);
     if (!stream) why += " (" + var + ")";
     return stream;
   }
-  HostPath p = resolve_for_own_file(dos_name);
-  if (!p.ok()) {
-    why = std::strerror(host_error(p));
+  const Place p = find_place(dos_name, true);
+  if (!p.ok() || (p.exists && S_ISDIR(p.st.st_mode))) {
+    why = std::strerror(!p.ok() ? (p.reason != 0 ? p.reason : host_error(p.error)) : EISDIR);
     return nullptr;
   }
-  return open_file(p.path, false, why);
+  return open_file_in(p, why);
 }
 
 }  // namespace orba

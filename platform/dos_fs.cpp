@@ -1,6 +1,7 @@
 #include "platform/dos_fs.h"
 
 #include <dirent.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -12,6 +13,7 @@
 #include <vector>
 
 #include "platform/devices.h"
+#include "platform/held_dirs.h"
 
 namespace orba {
 
@@ -56,13 +58,6 @@ bool is_separator(char c) {
 
 char upper(char c) {
   return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
-}
-
-bool same_name(const std::string& a, const std::string& b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i)
-    if (upper(a[i]) != upper(b[i])) return false;
-  return true;
 }
 
 std::string join(const std::string& root, const std::vector<std::string>& parts) {
@@ -121,19 +116,13 @@ std::vector<std::string> entry_names(const std::string& dir) {
 std::string first_match(const std::vector<std::string>& names, const std::string& name) {
   std::string best;
   for (const std::string& n : names)
-    if (same_name(n, name) && (best.empty() || n < best)) best = n;
+    if (same_dos_name(n, name) && (best.empty() || n < best)) best = n;
   return best;
 }
 
 // The entry of `dir` named `name` without regard to case: the exact name wins, else the first
-// match in byte order. Empty when there is none. With the directory's names known, they are
-// looked in instead of the directory.
-std::string find_entry(const std::string& dir, const std::string& name,
-                       const std::vector<std::string>* names = nullptr) {
-  if (names) {
-    if (std::find(names->begin(), names->end(), name) != names->end()) return name;
-    return first_match(*names, name);
-  }
+// match in byte order. Empty when there is none.
+std::string find_entry(const std::string& dir, const std::string& name) {
   std::string exact = join(dir, {name});
   struct stat st;
   if (lstat(exact.c_str(), &st) == 0) return name;
@@ -163,8 +152,6 @@ std::string real_path(const std::string& path) {
 enum class Use {
   Existing,  // a file or directory that is there
   Create,    // a file to create or open for writing
-  Replace,   // a name whose entry is replaced whole by a rename, never opened
-  Own,       // a file opened without following a link at its name
 };
 
 // The '..' rule holds for names only; a link may still lead out of the drive. Checked on the
@@ -175,8 +162,7 @@ HostPath within_root(const std::string& root, std::string path, Use use) {
     const std::string dir = real_path(path.substr(0, path.find_last_of('/') + 1));
     if (dir.empty() || !components_below(root, dir, parts)) return fail(doserr::kPathNotFound);
     // A link at the name is never opened by a creator; one that leads out is refused here.
-    // A rename replaces the link itself, and an own file's open refuses it, wherever it leads.
-    const std::string target = use == Use::Create ? real_path(path) : std::string();
+    const std::string target = real_path(path);
     if (!target.empty() && !components_below(root, target, parts))
       return fail(doserr::kPathNotFound);
     return HostPath{std::move(path), doserr::kNone};
@@ -195,9 +181,8 @@ HostPath found_path(const std::string& root, std::string path, Use use) {
 
 // The entry for the last name of a path, in the directory `dir` below `root` (a root of "/"
 // checks nothing more: the directory is known to lie inside its drive).
-HostPath last_entry(const std::string& root, const std::string& dir, std::string name, Use use,
-                    const std::vector<std::string>* names = nullptr) {
-  const std::string found = find_entry(dir, name, names);
+HostPath last_entry(const std::string& root, const std::string& dir, std::string name, Use use) {
+  const std::string found = find_entry(dir, name);
   if (found.empty()) {
     if (use == Use::Existing) return fail(doserr::kFileNotFound);
     for (char& c : name) c = upper(c);
@@ -207,7 +192,7 @@ HostPath last_entry(const std::string& root, const std::string& dir, std::string
   if (use != Use::Existing) {
     struct stat st;
     if (stat(p.c_str(), &st) == 0 && S_ISDIR(st.st_mode))
-      return HostPath{{}, doserr::kAccessDenied, use == Use::Own ? EISDIR : 0};
+      return fail(doserr::kAccessDenied);
   }
   return found_path(root, std::move(p), use);
 }
@@ -247,18 +232,32 @@ char drive_holding(const std::string& cwd) {
   return best;
 }
 
-HostPath resolve(std::string_view dos_path, Use use) {
-  const bool create = use != Use::Existing;
-  dos_path = dos_path.substr(0, dos_path.find('\0'));
-  if (!device_name(dos_path).empty())
-    return fail(create ? doserr::kAccessDenied : doserr::kFileNotFound);
-  if (create) {
-    for (char c : dos_path)
-      if (bad_name_character(c)) return HostPath{{}, doserr::kPathNotFound, EINVAL};
-  }
-
+// A DOS path taken apart: the root of its drive, the directories below it to start from
+// (the current directory for a relative path) and the words that follow.
+struct ParsedPath {
   std::string root;
   std::vector<std::string> stack;
+  std::vector<std::string> words;
+  bool ends_with_separator = false;
+  HostPath failed;  // error set when the path leads nowhere
+};
+
+ParsedPath parse(std::string_view dos_path, bool create) {
+  ParsedPath pp;
+  dos_path = dos_path.substr(0, dos_path.find('\0'));
+  if (!device_name(dos_path).empty()) {
+    pp.failed = fail(create ? doserr::kAccessDenied : doserr::kFileNotFound);
+    return pp;
+  }
+  if (create) {
+    for (char c : dos_path)
+      if (bad_name_character(c)) {
+        pp.failed = HostPath{{}, doserr::kPathNotFound, EINVAL};
+        return pp;
+      }
+  }
+  std::string& root = pp.root;
+  std::vector<std::string>& stack = pp.stack;
   bool has_drive =
       dos_path.size() >= 2 && dos_path[1] == ':' &&
       ((dos_path[0] >= 'A' && dos_path[0] <= 'Z') || (dos_path[0] >= 'a' && dos_path[0] <= 'z'));
@@ -270,26 +269,42 @@ HostPath resolve(std::string_view dos_path, Use use) {
   char drive = has_drive ? letter : drive_holding(cwd);
   if (drive != 0) {
     HostPath r = drive_root(drive);
-    if (!r.ok()) return fail(doserr::kPathNotFound);
+    if (!r.ok()) {
+      pp.failed = fail(doserr::kPathNotFound);
+      return pp;
+    }
     root = r.path;
   } else {
     root.assign(1, '/');  // no current drive: the host's own tree
   }
   if (!absolute) {
     // Relative to the drive's current directory: ours when it lies on that drive, else its root.
-    if (cwd.empty() && drive == 0) return fail(doserr::kPathNotFound);
+    if (cwd.empty() && drive == 0) {
+      pp.failed = fail(doserr::kPathNotFound);
+      return pp;
+    }
     if (!components_below(root, cwd, stack)) stack.clear();
   }
 
-  std::vector<std::string> words;
   std::size_t i = 0;
   while (i < dos_path.size()) {
     while (i < dos_path.size() && is_separator(dos_path[i])) ++i;
     std::size_t start = i;
     while (i < dos_path.size() && !is_separator(dos_path[i])) ++i;
-    if (i > start) words.emplace_back(dos_path.substr(start, i - start));
+    if (i > start) pp.words.emplace_back(dos_path.substr(start, i - start));
   }
-  bool ends_with_separator = !dos_path.empty() && is_separator(dos_path.back());
+  pp.ends_with_separator = !dos_path.empty() && is_separator(dos_path.back());
+  return pp;
+}
+
+HostPath resolve(std::string_view dos_path, Use use) {
+  const bool create = use != Use::Existing;
+  ParsedPath pp = parse(dos_path, create);
+  if (!pp.failed.ok()) return pp.failed;
+  const std::string& root = pp.root;
+  std::vector<std::string>& stack = pp.stack;
+  const std::vector<std::string>& words = pp.words;
+  const bool ends_with_separator = pp.ends_with_separator;
 
   for (std::size_t w = 0; w < words.size(); ++w) {
     bool last = w + 1 == words.size();
@@ -321,6 +336,18 @@ HostPath resolve(std::string_view dos_path, Use use) {
   return found_path(root, join(root, stack), use);
 }
 
+Place place_failed(int code, int reason) {
+  Place p;
+  p.error = code;
+  p.reason = reason;
+  return p;
+}
+
+// The DOS code for a directory on the way that cannot be entered.
+int on_the_way(int err) {
+  return err == ENOENT || err == ENOTDIR || err == ELOOP ? doserr::kPathNotFound : dos_error(err);
+}
+
 }  // namespace
 
 int dos_error(int err) {
@@ -346,41 +373,6 @@ HostPath resolve_existing(std::string_view dos_path) {
 
 HostPath resolve_for_create(std::string_view dos_path) {
   return resolve(dos_path, Use::Create);
-}
-
-HostPath resolve_for_own_file(std::string_view dos_path) {
-  return resolve(dos_path, Use::Own);
-}
-
-HostPath resolve_for_replace(std::string_view dos_path) {
-  return resolve(dos_path, Use::Replace);
-}
-
-DosDirectory::DosDirectory(std::string_view dos_dir) : dos_path_(dos_dir) {
-  for (char c : dos_dir.substr(0, dos_dir.find('\0')))
-    if (bad_name_character(c)) {
-      dir_ = HostPath{{}, doserr::kPathNotFound, EINVAL};
-      return;
-    }
-  dir_ = resolve(dos_dir, Use::Existing);
-  if (dir_.ok()) names_ = entry_names(dir_.path);
-}
-
-HostPath DosDirectory::for_replace(std::string_view name) const {
-  if (!dir_.ok()) return HostPath{{}, doserr::kPathNotFound, dir_.reason};
-  name = name.substr(0, name.find('\0'));
-  if (!device_name(name).empty()) return fail(doserr::kAccessDenied);
-  for (char c : name)
-    if (bad_name_character(c) || is_separator(c)) return HostPath{{}, doserr::kPathNotFound, EINVAL};
-  const std::string n = name_of(std::string(name));
-  if (n.empty()) return fail(doserr::kPathNotFound);
-  // The directory was found inside its drive when it was resolved.
-  return last_entry("/", dir_.path, n, Use::Replace, &names_);
-}
-
-void DosDirectory::added(const std::string& host_path) {
-  const std::string name = host_path.substr(host_path.rfind('/') + 1);
-  if (std::find(names_.begin(), names_.end(), name) == names_.end()) names_.push_back(name);
 }
 
 HostPath drive_root(char drive) {
@@ -425,5 +417,122 @@ void anchor_drive_settings() {
 
 char current_drive() { return drive_holding(current_directory()); }
 
+
+Place find_place(std::string_view dos_path, bool create) {
+  const ParsedPath pp = parse(dos_path, create);
+  if (!pp.failed.ok()) return place_failed(pp.failed.error, pp.failed.reason);
+  // The directories held on the way down, from the drive's root (a setting we trust).
+  struct Level {
+    std::shared_ptr<HeldDir> dir;
+    std::string path;  // ending in '/'
+  };
+  std::vector<Level> held;
+  const int root_fd = ::open(pp.root.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (root_fd < 0) return place_failed(doserr::kPathNotFound, errno);
+  held.push_back({std::make_shared<HeldDir>(root_fd), pp.root == "/" ? "/" : pp.root + "/"});
+  struct stat root_st {};
+  fstat(root_fd, &root_st);
+  auto enter = [&](const std::string& name) {
+    const int fd = open_dir_at(held.back().dir->fd(), name.c_str());
+    if (fd < 0) return false;
+    held.push_back({std::make_shared<HeldDir>(fd), held.back().path + name + "/"});
+    return true;
+  };
+  for (const std::string& name : pp.stack)
+    if (!enter(name)) return place_failed(on_the_way(errno), errno);
+
+  auto place_in = [&](const Level& l) {
+    Place p;
+    p.dir = l.dir;
+    p.dir_path = l.path;
+    p.drive_device = root_st.st_dev;
+    p.drive_inode = root_st.st_ino;
+    return p;
+  };
+  const std::vector<std::string>& words = pp.words;
+  for (std::size_t w = 0; w < words.size(); ++w) {
+    const bool last = w + 1 == words.size();
+    const std::string& word = words[w];
+    if (word == ".") continue;
+    if (word == "..") {
+      if (held.size() == 1) return place_failed(doserr::kPathNotFound, 0);
+      held.pop_back();
+      continue;
+    }
+    std::string name = name_of(word);
+    if (name.empty())
+      return place_failed(last && !create ? doserr::kFileNotFound : doserr::kPathNotFound, 0);
+    const int dirfd = held.back().dir->fd();
+    const std::string found = find_name_at(dirfd, name);
+    if (!last || pp.ends_with_separator) {
+      if (found.empty()) return place_failed(doserr::kPathNotFound, ENOENT);
+      if (!enter(found)) return place_failed(on_the_way(errno), errno);
+      continue;
+    }
+    Place p = place_in(held.back());
+    if (!found.empty() && fstatat(dirfd, found.c_str(), &p.st, AT_SYMLINK_NOFOLLOW) == 0) {
+      p.name = found;
+      p.exists = true;
+      return p;
+    }
+    if (!create) return place_failed(doserr::kFileNotFound, ENOENT);
+    for (char& c : name) c = upper(c);
+    p.name = std::move(name);
+    return p;
+  }
+  // No name at the end: the directory itself, which can be looked at but not created.
+  if (create) return place_failed(doserr::kPathNotFound, 0);
+  Place p = place_in(held.back());
+  p.name.assign(1, '.');
+  p.exists = fstat(p.fd(), &p.st) == 0;
+  return p;
+}
+
+HeldDirectory::HeldDirectory(std::string_view dos_dir) : dos_path_(dos_dir) {
+  for (char c : dos_dir.substr(0, dos_dir.find('\0')))
+    if (bad_name_character(c)) {
+      dir_ = place_failed(doserr::kPathNotFound, EINVAL);
+      return;
+    }
+  dir_ = find_place(dos_dir, false);
+  if (dir_.ok() && dir_.name != ".") {
+    // A path without a separator at its end: its last name is the directory.
+    const int fd = open_dir_at(dir_.fd(), dir_.name.c_str());
+    if (fd < 0) {
+      dir_ = place_failed(on_the_way(errno), errno);
+      return;
+    }
+    dir_.dir = std::make_shared<HeldDir>(fd);
+    dir_.dir_path += dir_.name + "/";
+  }
+  if (dir_.ok()) names_ = names_at(dir_.fd());
+}
+
+Place HeldDirectory::place(std::string_view name) const {
+  if (!dir_.ok()) return place_failed(doserr::kPathNotFound, dir_.reason);
+  name = name.substr(0, name.find('\0'));
+  if (!device_name(name).empty()) return place_failed(doserr::kAccessDenied, 0);
+  for (char c : name)
+    if (bad_name_character(c) || is_separator(c)) return place_failed(doserr::kPathNotFound, EINVAL);
+  std::string n = name_of(std::string(name));
+  if (n.empty() || n == "." || n == "..") return place_failed(doserr::kPathNotFound, 0);
+  Place p = dir_;
+  const std::string found = find_name_at(dir_.fd(), n, &names_);
+  p.st = {};
+  if (!found.empty() && fstatat(dir_.fd(), found.c_str(), &p.st, AT_SYMLINK_NOFOLLOW) == 0) {
+    p.name = found;
+    p.exists = true;
+    return p;
+  }
+  for (char& c : n) c = upper(c);
+  p.name = std::move(n);
+  p.exists = false;
+  return p;
+}
+
+void HeldDirectory::added(const std::string& name) {
+  auto at = std::lower_bound(names_.begin(), names_.end(), name);
+  if (at == names_.end() || *at != name) names_.insert(at, name);
+}
 
 }  // namespace orba

@@ -6,6 +6,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/held_dirs.h"
+
 namespace orba {
 
 // DOS error codes used by the programs.
@@ -36,29 +38,31 @@ HostPath resolve_existing(std::string_view dos_path);
 // and so does a name with a character DOS refuses (a control character, | < > ").
 // The caller opens the path without following a link at its end (files.h).
 HostPath resolve_for_create(std::string_view dos_path);
-// Where a file of the program's own goes, which the caller creates or appends to without
-// following a link at its name (files.h): as resolve_for_create, but a link at the name is
-// left to that open, wherever it leads. A directory at the name gives 5 with the reason EISDIR.
-HostPath resolve_for_own_file(std::string_view dos_path);
-// The same for a name whose entry the caller replaces with a rename and never opens: a
-// symbolic link at the name may lead anywhere (the rename replaces the link itself); the
-// directory it stands in must still lie inside the drive.
-HostPath resolve_for_replace(std::string_view dos_path);
-// A directory in which many names are found, each as resolve_for_replace of the directory's
-// path and the name finds it: the directory is resolved once and its entries read once (the
-// names of entries made through it are added). For the files copied into one directory.
-class DosDirectory {
+// Where a DOS path leads, resolved one component at a time from its drive's root: the
+// directory that holds the last name, held open (held_dirs.h), never entered through a
+// symbolic link (error 3 with the reason ELOOP), and the name in it: the entry found without
+// regard to case, or for a path to create the upper-case name a new entry gets. Whatever
+// stands at the name is described, not followed; the caller creates, opens, renames or
+// removes relative to the directory. A path with no name at its end is the directory itself
+// (the name "."; refused with 3 for a path to create). Errors as above; a name with a
+// character DOS refuses gives 3 with the reason EINVAL, a device name 5 (create) or 2.
+Place find_place(std::string_view dos_path, bool create);
+// A directory in which many names are placed, each as find_place of the directory's path and
+// the name places it: the directory is resolved and held once and its entries read once (the
+// names of entries made in it are added). For the files copied into one directory.
+class HeldDirectory {
  public:
   // The DOS path of the directory, ending with a separator.
-  explicit DosDirectory(std::string_view dos_dir);
+  explicit HeldDirectory(std::string_view dos_dir);
   const std::string& dos_path() const { return dos_path_; }
-  HostPath for_replace(std::string_view name) const;
-  // An entry now stands at the host path (made in this directory).
-  void added(const std::string& host_path);
+  const Place& dir() const { return dir_; }
+  Place place(std::string_view name) const;
+  // An entry of this name now stands in the directory (made through it).
+  void added(const std::string& name);
 
  private:
   std::string dos_path_;
-  HostPath dir_;
+  Place dir_;  // the directory itself, held, with the name "."
   std::vector<std::string> names_;
 };
 

@@ -10,7 +10,11 @@
 namespace orba {
 
 int create_new_file(const std::string& host_path, mode_t mode) {
-  return ::open(host_path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
+  return create_new_file_at(AT_FDCWD, host_path, mode);
+}
+
+int create_new_file_at(int dirfd, const std::string& name, mode_t mode) {
+  return ::openat(dirfd, name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
 }
 
 namespace {
@@ -63,8 +67,12 @@ bool same_file(int a, int b) {
 }
 
 bool names_file(const std::string& host_path, int fd) {
+  return names_file_at(AT_FDCWD, host_path, fd);
+}
+
+bool names_file_at(int dirfd, const std::string& name, int fd) {
   struct stat named, open;
-  return ::lstat(host_path.c_str(), &named) == 0 && fstat(fd, &open) == 0 &&
+  return fstatat(dirfd, name.c_str(), &named, AT_SYMLINK_NOFOLLOW) == 0 && fstat(fd, &open) == 0 &&
          named.st_dev == open.st_dev && named.st_ino == open.st_ino;
 }
 

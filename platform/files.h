@@ -12,6 +12,8 @@ namespace orba {
 // Creates a new file for reading and writing: never an existing file, never through a
 // symbolic link. -1 with errno (EEXIST when something stands at the name) when it cannot.
 int create_new_file(const std::string& host_path, mode_t mode = 0666);
+// The same for a name inside a held directory (held_dirs.h).
+int create_new_file_at(int dirfd, const std::string& name, mode_t mode = 0666);
 
 // What stands at a name: nothing, a regular file, a directory, or another kind (a FIFO, a
 // device, a socket).
@@ -27,6 +29,8 @@ bool is_regular(int fd);
 bool same_file(int a, int b);
 // Whether the name, not followed through a link, still stands for the open file.
 bool names_file(const std::string& host_path, int fd);
+// The same for a name inside a held directory.
+bool names_file_at(int dirfd, const std::string& name, int fd);
 // An exclusive lock on the open file for this descriptor's holders alone (flock). Without
 // wait it fails at once while another holds it.
 bool lock_file(int fd, bool wait);

@@ -19,6 +19,8 @@ namespace orba {
 namespace {
 
 constexpr int kNameTries = 100;
+constexpr std::string_view kTempPrefix = ".orba-";
+constexpr std::string_view kTempSuffix = ".tmp";
 
 }  // namespace
 
@@ -94,7 +96,7 @@ Replacements::~Replacements() {
 void Replacements::remove(File& f) {
   if (f.fd >= 0) ::close(f.fd);
   f.fd = -1;
-  if (!f.temp.empty()) ::unlink(f.temp.c_str());
+  if (!f.temp.empty()) ::unlinkat(f.dir->fd(), f.temp.c_str(), 0);
   drop_cleanup_file(f.slot);
   f.slot = -1;
 }
@@ -113,21 +115,32 @@ TempFile create_temp_file(int dirfd, const std::string& dir, std::string_view pr
       err = errno;
       if (t.fd < 0 && err != EEXIST) break;
     }
-    if (t.fd >= 0) t.slot = add_cleanup_file((dir + t.name).c_str());
+    if (t.fd >= 0)
+      t.slot = dirfd == AT_FDCWD ? add_cleanup_file((dir + t.name).c_str())
+                                 : add_cleanup_file_at(dirfd, t.name.c_str());
   }
   if (t.fd < 0) errno = err;
   return t;
 }
 
-int Replacements::start(const std::string& target, mode_t mode) {
-  const std::string dir = target.substr(0, target.find_last_of('/') + 1);
+int Replacements::start(const Place& target, mode_t mode) {
+  // The first file in a directory: what runs killed before us left there goes.
+  struct stat dir_st;
+  if (fstat(target.fd(), &dir_st) == 0 &&
+      std::find(swept_.begin(), swept_.end(), std::make_pair(dir_st.st_dev, dir_st.st_ino)) ==
+          swept_.end()) {
+    swept_.emplace_back(dir_st.st_dev, dir_st.st_ino);
+    sweep_stale_temp_files(target.fd(), kTempPrefix, kTempSuffix);
+  }
   // A name beginning with a period is hidden: no DOS search finds the file while it is written.
-  TempFile t = create_temp_file(AT_FDCWD, dir, ".orba-", ".tmp", counter_, mode);
+  TempFile t = create_temp_file(target.fd(), target.dir_path, kTempPrefix, kTempSuffix, counter_, mode);
   if (t.fd < 0) return -1;
   File f;
   f.fd = t.fd;
-  f.temp = dir + t.name;
-  f.target = target;
+  f.dir = target.dir;
+  f.temp = t.name;
+  f.name = target.name;
+  f.target = target.host_path();
   f.slot = t.slot;
   files_.push_back(std::move(f));
   return t.fd;
@@ -182,7 +195,8 @@ std::vector<Replacements::Failure> Replacements::put_in_place(std::vector<File>&
     if (!(d < flushed.size() && flushed[d]) && fsync(f.fd) != 0) err = errno;
     if (::close(f.fd) != 0 && err == 0) err = errno;
     f.fd = -1;
-    if (err == 0 && std::rename(f.temp.c_str(), f.target.c_str()) != 0) err = errno;
+    if (err == 0 && ::renameat(f.dir->fd(), f.temp.c_str(), f.dir->fd(), f.name.c_str()) != 0)
+      err = errno;
     if (err != 0) {
       failed.push_back({f.target, err});
       remove(f);

@@ -14,7 +14,10 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
+
+#include "platform/held_dirs.h"
 
 namespace orba {
 
@@ -47,10 +50,12 @@ class Replacements {
   // Waits for a flush under way and removes the temporary files of whatever is not in place.
   ~Replacements();
 
-  // Starts a file that is to replace `target`, a host path whose directory exists: a new
-  // file of our own in that directory, never opened through a link, which a signal removes
-  // (signals.h) until it is in place. The descriptor to write, or -1 with errno.
-  int start(const std::string& target, mode_t mode = 0666);
+  // Starts a file that is to replace the entry at `target` (found with find_place): a new
+  // file of our own in the directory held there, never opened through a link, which a signal
+  // removes (signals.h) until it is in place. The first file started in a directory removes
+  // the temporary files there of runs that were killed. The descriptor to write, or -1 with
+  // errno.
+  int start(const Place& target, mode_t mode = 0666);
   // The file started on fd is given up: its temporary file is removed.
   void discard(int fd);
   // The file started on fd is complete (its bytes and times written): it joins the group
@@ -62,7 +67,8 @@ class Replacements {
   // The group that waits: its files and bytes.
   std::size_t grouped() const;
   std::uint64_t grouped_bytes() const { return grouped_bytes_; }
-  // Whether a file complete and not yet in place is to replace the host path.
+  // Whether a file complete and not yet in place is to replace the host path (a Place's
+  // host_path()).
   bool waits_for(const std::string& target) const;
 
   // Puts the group whose flush was under way in place, and starts the flush of the group
@@ -77,8 +83,9 @@ class Replacements {
  private:
   struct File {
     int fd = -1;
-    std::string temp;
-    std::string target;
+    std::shared_ptr<HeldDir> dir;  // the directory it is written in and renamed in
+    std::string temp, name;        // its temporary name and the name it replaces there
+    std::string target;            // the host path of that name
     int slot = -1;  // in the signal handler's list
     bool finished = false;
     dev_t dev = 0;  // its file system
@@ -94,6 +101,7 @@ class Replacements {
   std::vector<dev_t> flushing_devices_;
   std::uint64_t grouped_bytes_ = 0;
   unsigned counter_ = 0;
+  std::vector<std::pair<dev_t, ino_t>> swept_;  // the directories swept of stale files
   std::unique_ptr<Flusher> flusher_;
 };
 

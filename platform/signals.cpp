@@ -3,6 +3,7 @@
 // objects that may be gone) and is only changed with the signals blocked.
 #include "platform/signals.h"
 
+#include <fcntl.h>
 #include <signal.h>
 #include <unistd.h>
 
@@ -24,6 +25,7 @@ struct SignalState {
   std::size_t reset_len = 0;
   char cleanup[4096] = {};  // empty: no file
   char more[kCleanupSlots][4096] = {};  // each empty when free
+  int more_dir[kCleanupSlots] = {};      // the directory a name in `more` is relative to
 };
 
 SignalState state;
@@ -37,8 +39,8 @@ void on_signal(int sig) {
     }
   }
   if (state.cleanup[0] != 0) unlink(state.cleanup);
-  for (const char* path : state.more)
-    if (path[0] != 0) unlink(path);
+  for (int slot = 0; slot < kCleanupSlots; ++slot)
+    if (state.more[slot][0] != 0) unlinkat(state.more_dir[slot], state.more[slot], 0);
   _exit(128 + sig);
 }
 
@@ -117,10 +119,17 @@ bool register_cleanup_file(const char* path) {
 int add_cleanup_file(const char* path) {
   char full[sizeof state.cleanup];
   if (!absolute_path(path, full)) return -1;
+  return add_cleanup_file_at(AT_FDCWD, full);
+}
+
+int add_cleanup_file_at(int dirfd, const char* name) {
+  const std::size_t n = std::strlen(name);
+  if (n == 0 || n >= sizeof state.more[0]) return -1;
   SignalsHeld held;
   for (int slot = 0; slot < kCleanupSlots; ++slot) {
     if (state.more[slot][0] != 0) continue;
-    std::memcpy(state.more[slot], full, std::strlen(full) + 1);
+    std::memcpy(state.more[slot], name, n + 1);
+    state.more_dir[slot] = dirfd;
     return slot;
   }
   return -1;

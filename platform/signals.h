@@ -27,6 +27,9 @@ void clear_cleanup_file();
 // when all kCleanupSlots are taken or the path is longer than a slot holds.
 constexpr int kCleanupSlots = 512;
 int add_cleanup_file(const char* path);
+// The same for a name inside a directory held open (which stays open until the slot is
+// dropped): removed relative to it, wherever the directory's path leads by then.
+int add_cleanup_file_at(int dirfd, const char* name);
 void drop_cleanup_file(int slot);
 
 // While one lives, the handlers are installed and the signals they take wait: a file made and

@@ -16,6 +16,7 @@
 
 #include "platform/counts.h"
 #include "platform/files.h"
+#include "platform/printable.h"
 #include "platform/version.h"
 #include "render/builds.h"
 #include "render/composer.h"
@@ -60,7 +61,9 @@ struct Options {
   std::string input = "-";
 };
 
-void say(const std::string& text) { std::fprintf(stderr, "orba-render: %s\n", text.c_str()); }
+void say(const std::string& text) {
+  std::fprintf(stderr, "orba-render: %s\n", orba::printable(text).c_str());
+}
 
 int usage_error(const std::string& text) {
   say(text);

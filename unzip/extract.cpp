@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "platform/counts.h"
+#include "platform/held_dirs.h"
 #include "platform/replace.h"
 #include "platform/signals.h"
 #include "unzip/exit_codes.h"
@@ -21,6 +22,7 @@ namespace {
 
 constexpr std::size_t kBufferSize = 256 * 1024;
 constexpr std::size_t kMaxOpenDirs = 256;  // well below the usual limit of 1024 descriptors
+constexpr std::string_view kTempPrefix = ".orba-unzip-";  // then the process id, '-', a count
 
 int code_for_errno(int err) {
   switch (err) {
@@ -49,12 +51,7 @@ int open_dir(Unzip& u, const std::string& path) {
   const int parent = slash == std::string::npos ? u.dest_fd : open_dir(u, path.substr(0, slash));
   if (parent < 0) return -1;
   const char* leaf = path.c_str() + (slash == std::string::npos ? 0 : slash + 1);
-  constexpr int kFlags = O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
-  int fd = openat(parent, leaf, kFlags);
-  if (fd < 0 && errno == ENOENT) {
-    if (mkdirat(parent, leaf, 0777) != 0 && errno != EEXIST) return -1;
-    fd = openat(parent, leaf, kFlags);
-  }
+  const int fd = orba::open_or_make_dir_at(parent, leaf);
   if (fd < 0) return -1;
   if (u.dirs.size() >= kMaxOpenDirs) close_dirs(u);
   u.dirs.emplace(path, fd);
@@ -139,10 +136,11 @@ int extract_file(Unzip& u, const Entry& e) {
   const char* leaf = e.path.c_str() + (slash == std::string::npos ? 0 : slash + 1);
   const int dir = open_dir(u, parent);
   if (dir < 0) return directory_failed(u, e, errno);
+  if (u.swept.insert(parent).second) orba::sweep_stale_temp_files(dir, kTempPrefix, "");
   // A name of our own, new, in the same directory: the rename then replaces the old file whole.
   // A signal removes it by its absolute path until then.
   const orba::TempFile t = orba::create_temp_file(
-      dir, u.dest_path + "/" + (parent.empty() ? "" : parent + "/"), ".orba-unzip-", "",
+      dir, u.dest_path + "/" + (parent.empty() ? "" : parent + "/"), kTempPrefix, "",
       u.temp_count, e.mode);
   if (t.fd < 0) {
     const int err = errno;

@@ -2,6 +2,8 @@
 
 #include <cstdint>
 
+#include "platform/printable.h"
+
 namespace orba_unzip {
 
 namespace {
@@ -114,10 +116,7 @@ const char* name_fault_text(NameFault fault) {
 }
 
 std::string printable(std::string_view name) {
-  std::string s(name);
-  for (char& c : s)
-    if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) c = '?';
-  return s;
+  return orba::printable(name);
 }
 
 }  // namespace orba_unzip

@@ -2,6 +2,7 @@
 #include "unzip/unzip.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -15,23 +16,32 @@
 #include "platform/files.h"
 #include "platform/help.h"
 #include "unzip/exit_codes.h"
+#include "unzip/names.h"
 
 namespace orba_unzip {
 
 namespace {
 
 // The archive argument: a DOS path (drive letters mapped by ORBA_DRIVE_X, names found without
-// regard to case), else a path of this system as it stands.
-// Only a regular file is opened: a FIFO or a device is never waited on.
+// regard to case), found one name at a time and opened without following a link; else a path
+// of this system as it stands. Only a regular file is opened: a FIFO or a device is never
+// waited on.
 int open_archive_argument(const char* arg, std::string& message) {
-  const orba::HostPath p = orba::resolve_existing(arg);
-  const std::string path = p.ok() ? p.path : std::string(arg);
-  orba::FileKind kind;
-  const int fd = orba::open_regular_file(path, kind);
+  const orba::Place p = orba::find_place(arg, false);
+  int fd;
+  if (p.ok() && p.exists) {
+    struct stat st;
+    fd = orba::open_regular_at(p.fd(), p.name.c_str(), st);
+  } else {
+    orba::FileKind kind;
+    fd = orba::open_regular_file(arg, kind);
+    if (fd < 0 && kind == orba::FileKind::Directory) errno = EISDIR;
+    if (fd < 0 && kind == orba::FileKind::Other) errno = EINVAL;
+  }
   if (fd < 0)
-    message = kind == orba::FileKind::Directory ? "a directory, not an archive"
-              : kind == orba::FileKind::Other   ? "not a regular file"
-                                                : std::strerror(errno);
+    message = errno == EISDIR   ? "a directory, not an archive"
+              : errno == EINVAL ? "not a regular file"
+                                : std::strerror(errno);
   return fd;
 }
 
@@ -53,12 +63,12 @@ int run(Unzip& u, int argc, char** argv) {
   std::string message;
   const int fd = open_archive_argument(name, message);
   if (fd < 0) {
-    say(u, std::string("orba-unzip: ") + name + ": " + message);
+    say(u, "orba-unzip: " + printable(name) + ": " + message);
     return code::kNoArchive;
   }
   int c = u.archive.open_file(fd, message);
   if (c != code::kDone) {
-    say(u, std::string("orba-unzip: ") + name + ": " + message);
+    say(u, "orba-unzip: " + printable(name) + ": " + message);
     return c;
   }
   char cwd[PATH_MAX];
@@ -71,7 +81,7 @@ int run(Unzip& u, int argc, char** argv) {
   c = check_archive(u);
   if (c != code::kDone) return c;
   say(u, "orba-unzip: extracting " + orba::count_text(u.entries.size(), "entry", "entries") +
-             " from " + name);
+             " from " + printable(name));
   return extract_all(u);
 }
 

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -21,6 +22,7 @@ struct Unzip {
   int dest_fd = -1;       // the directory extracted into; closed with the rest
   std::string dest_path;  // its absolute path: a signal removes a temporary file by it
   std::map<std::string, int> dirs;  // directories opened below it, by path
+  std::set<std::string> swept;      // those cleared of what killed runs left
   std::vector<char> buffer;
   unsigned temp_count = 0;
 

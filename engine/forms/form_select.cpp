@@ -20,6 +20,7 @@
 #include "engine/run/pages.h"
 #include "platform/dos_fs.h"
 #include "platform/files.h"
+#include "platform/printable.h"
 
 namespace kerv {
 
@@ -99,7 +100,7 @@ bool try_candidate(Engine& e, TextRef result, const CurrentNames& here) {
 }  // namespace
 
 void report_no_form(const std::string& tried) {
-  std::fprintf(stderr, "No form to print: tried %s.\n", tried.c_str());
+  std::fprintf(stderr, "No form to print: tried %s.\n", orba::printable(tried).c_str());
   std::fflush(stderr);
 }
 

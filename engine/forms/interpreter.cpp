@@ -261,6 +261,8 @@ namespace {
   }
   f.last_row = static_cast<std::int16_t>(row);
   f.file.take_line(static_cast<std::size_t>(length));
+  if (e.diag) [[unlikely]]
+    e.diag->command(e, row);
   if (f.execute_commands) kKeywords[row].op(e);
   return true;
 }
@@ -297,12 +299,16 @@ void interpret_form(Engine& e) {
     if (!kStepByStep && f.form_kind == 0 && !f.label_search && run_plain_command(e)) continue;
     int first = read_next_line(e);
     if (first == kEndOfData) break;
+    if (e.diag) [[unlikely]]
+      e.diag->line_read(e);
     Text<256>& line = e.ReadLineBuffer();
     if (first == '.') {
       if (f.label_search) continue;
       parse_line(e);
       const int k = kStepByStep ? find_keyword_in_order(f.keyword)
                                 : find_keyword_words(f.keyword_words, f.keyword_len);
+      if (e.diag) [[unlikely]]
+        e.diag->command(e, k);
       if (k >= 0) {
         if (f.execute_commands) kKeywords[k].op(e);
       } else {

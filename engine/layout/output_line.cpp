@@ -160,6 +160,8 @@ void store_alignment(Engine& e) {
       l.left_text_end = uadd16(l.left_margin, l.line_width);
       break;
   }
+  if (h < 0 && e.diag) [[unlikely]]
+    e.diag->negative_move(e, h, true);
   // Lines mostly start at the same place: AlignBuffer still holds the code for it.
   std::size_t align_len;
   if (!kStepByStep && l.align_ready && l.align_target == h_abs_target(e, h)) {

@@ -101,11 +101,18 @@ struct Cut {
   std::size_t length;
 };
 Cut cut_to_margin(Engine& e, TextRef text, std::size_t n) {
+  const std::size_t whole = n;
   while (n > 0) {
     const std::int16_t w = text_width(e, text.d, n);
-    if (uadd16(e.line.hpos, w) <= e.line.right_margin) return {w, n};
+    if (uadd16(e.line.hpos, w) <= e.line.right_margin) {
+      if (n < whole && e.diag) [[unlikely]]
+        e.diag->text_cut(e, n, whole);
+      return {w, n};
+    }
     text.d[--n] = 0;
   }
+  if (whole > 0 && e.diag) [[unlikely]]
+    e.diag->text_cut(e, 0, whole);
   return {0, 0};
 }
 

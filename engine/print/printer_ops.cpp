@@ -58,6 +58,8 @@ namespace {
 }  // namespace
 
 void move_h_abs(Engine& e, std::int16_t h) {
+  if (h < 0 && e.diag) [[unlikely]]
+    e.diag->negative_move(e, h, false);
   if constexpr (kStepByStep) {
     h_abs_code(e, func(e), h);
     emit(e);
@@ -76,6 +78,8 @@ void move_v_abs(Engine& e, std::int16_t v) {
 }
 
 void move_h_v_abs(Engine& e, std::int16_t h, std::int16_t v) {
+  if (h < 0 && e.diag) [[unlikely]]
+    e.diag->negative_move(e, h, false);
   // Both codes in place when the line has room for the two, as each would be alone.
   LineText& line = *e.buf.LineBuffer;
   if (!kStepByStep && codes_fit(e, line, kMoveRoom)) [[likely]] {

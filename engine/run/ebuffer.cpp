@@ -5,6 +5,7 @@
 #include "engine/run/ebuffer.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -20,6 +21,7 @@
 #include "engine/engine.h"
 #include "platform/dos_fs.h"
 #include "platform/files.h"
+#include "platform/signals.h"
 
 namespace kerv {
 
@@ -164,29 +166,29 @@ std::string other_spill_name(const std::string& name, int n) {
 // A regular file at the name that no run holds is a spill file left behind: it is removed
 // (never emptied: it may be another name of a file that is no spill file). False when
 // something else stands there, or a run holds it.
-bool remove_stale_spill(const std::string& host) {
-  int fd = ::open(host.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+bool remove_stale_spill(int dirfd, const std::string& name) {
+  int fd = ::openat(dirfd, name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
   if (fd < 0) return errno == ENOENT;  // gone meanwhile; a link (ELOOP) is not ours
   const bool stale = orba::is_regular(fd) && orba::lock_file(fd, false) &&
-                     orba::names_file(host, fd) && ::unlink(host.c_str()) == 0;
+                     orba::names_file_at(dirfd, name, fd) && ::unlinkat(dirfd, name.c_str(), 0) == 0;
   ::close(fd);
   return stale;
 }
 
-// Creates the spill file under the name, a new file of this run's own; -1 when the name is
-// taken (by another run, or by a link or anything but a stale spill file), -2 when the file
-// cannot be created.
-int take_spill(const std::string& host) {
+// Creates the spill file under the name in the directory, a new file of this run's own; -1
+// when the name is taken (by another run, or by a link or anything but a stale spill file),
+// -2 when the file cannot be created.
+int take_spill(int dirfd, const std::string& name) {
   for (int tries = 0; tries < 8; ++tries) {
-    int fd = orba::create_new_file(host);
+    int fd = orba::create_new_file_at(dirfd, name);
     if (fd < 0) {
       if (errno != EEXIST) return -2;
-      if (!remove_stale_spill(host)) return -1;
+      if (!remove_stale_spill(dirfd, name)) return -1;
       continue;
     }
     // Locked at once; a run that took the new file for a stale one in between has removed
     // its name: only the file that the name still stands for will do.
-    if (orba::lock_file(fd, false) && orba::names_file(host, fd)) return fd;
+    if (orba::lock_file(fd, false) && orba::names_file_at(dirfd, name, fd)) return fd;
     ::close(fd);
   }
   return -1;
@@ -222,26 +224,30 @@ bool ebuffer_open_spill(Engine& e) {
   // all of them) do not share it: a name held by another run is passed over for another.
   const std::string first = e.run.BufferFileName.c_str();
   int fd = -1;
-  std::string host_path;
+  orba::Place place;
   for (int n = 0; n < 10000 && fd < 0; ++n) {
     const std::string name = n == 0 ? first : other_spill_name(first, n);
     // A name is never cut into another one.
     if (name.size() >= decltype(e.run.BufferFileName)::capacity)
       return spill_open_failed(s, ENAMETOOLONG);
     // A link at the name is passed over below, wherever it leads.
-    orba::HostPath host = orba::resolve_for_own_file(name);
-    if (!host.ok()) return spill_open_failed(s, orba::host_error(host));
-    fd = take_spill(host.path);
+    orba::Place host = orba::find_place(name, true);
+    if (!host.ok())
+      return spill_open_failed(s, host.reason != 0 ? host.reason : orba::host_error(host.error));
+    if (host.exists && S_ISDIR(host.st.st_mode)) return spill_open_failed(s, EISDIR);
+    fd = take_spill(host.fd(), host.name);
     if (fd == -2) return spill_open_failed(s, errno);
     if (fd >= 0) {
       e.run.BufferFileName.set(name.c_str());
-      host_path = host.path;
+      place = std::move(host);
     }
   }
   if (fd < 0) return spill_open_failed(s, EBUSY);  // every name is held by another run
   if (s.spill_fd >= 0) ::close(s.spill_fd);
   s.spill_fd = fd;
-  s.spill_path = host_path;
+  s.spill_path = place.host_path();
+  s.spill_dir = place.dir;
+  s.spill_name = place.name;
   s.hot = -1;
   s.spill_end = 0;
   s.disk_end = 0;
@@ -353,6 +359,14 @@ const std::uint8_t* ebuffer_span(const Engine& e, std::uint32_t position, std::s
   const PageStore& s = e.store;
   if (!s.has_memory || position > s.memory_size || n > s.memory_size - position) return nullptr;
   return s.memory.get() + position;
+}
+
+void ebuffer_remove_spill_name(PageStore& s) {
+  if (s.spill_path.empty()) return;
+  if (s.spill_dir) ::unlinkat(s.spill_dir->fd(), s.spill_name.c_str(), 0);
+  s.spill_path.clear();
+  orba::drop_cleanup_file(s.spill_slot);
+  s.spill_slot = -1;
 }
 
 void ebuffer_close(Engine& e) {

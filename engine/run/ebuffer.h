@@ -8,6 +8,8 @@
 #include <memory>
 #include <string>
 
+#include "platform/held_dirs.h"
+
 namespace kerv {
 
 struct Engine;
@@ -39,7 +41,10 @@ struct PageStore {
 
   // spill file
   int spill_fd = -1;
-  std::string spill_path;     // host path, removed by end_run
+  std::string spill_path;     // host path, for messages; empty once the name is removed
+  std::shared_ptr<orba::HeldDir> spill_dir;  // the directory held where it was made
+  std::string spill_name;                    // its name there, removed by end_run
+  int spill_slot = -1;                       // its entry in the signal handler's list
   std::uint8_t transfer = 0;  // the byte last moved
 
   // write-back cache of the spill file
@@ -61,6 +66,8 @@ void ebuffer_put(Engine& e, std::uint32_t position, std::uint8_t byte);
 std::uint8_t ebuffer_get(Engine& e, std::uint32_t position);
 // Closes the spill file's handle.
 void ebuffer_close(Engine& e);
+// Removes the spill file's name (the run still holds the file), relative to its directory.
+void ebuffer_remove_spill_name(PageStore& s);
 // Fetches n bytes from the position on, as n calls of ebuffer_get would.
 void ebuffer_read(Engine& e, std::uint32_t position, std::uint8_t* dst, std::size_t n);
 // The bytes [position, position + n) where they stand in the memory part, or null when they

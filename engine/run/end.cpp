@@ -97,11 +97,7 @@ void end_run(Engine& e, int code) {
   }
   // The name goes while this run still holds the file, so that no other run can have
   // taken it in between.
-  if (!e.store.spill_path.empty()) {
-    ::remove(e.store.spill_path.c_str());
-    e.store.spill_path.clear();
-    orba::clear_cleanup_file();
-  }
+  ebuffer_remove_spill_name(e.store);
   ebuffer_close(e);
   throw RunEnd{code & 0xFF};
 }

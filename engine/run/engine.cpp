@@ -11,7 +11,7 @@ Engine::Engine(const BuildProfile& p, orba::Console& c)
 
 Engine::~Engine() {
   // An engine left without end_run (a test, an exception) still leaves no spill file behind.
-  if (!store.spill_path.empty()) ::remove(store.spill_path.c_str());
+  ebuffer_remove_spill_name(store);
   if (store.spill_fd >= 0) ebuffer_close(*this);
 }
 

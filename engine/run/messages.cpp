@@ -26,6 +26,7 @@ std::uint16_t get_key(Engine& e, orba::KeyWait why) {
 }
 
 void show_message(Engine& e, const char* text, bool wait) {
+  if (e.diag) e.diag->message(e, text);
   int row, col;
   e.console.get_cursor(row, col);
   clear_row(e);

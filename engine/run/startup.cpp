@@ -112,7 +112,7 @@ int run(Engine& e, int argc, const char* const* argv) {
   if (!ebuffer_open_spill(e))
     fatal_error(e, "Can't open ebuffer disk file >%s<: %s.", e.run.BufferFileName.d,
                 std::strerror(e.store.open_error));
-  orba::register_cleanup_file(e.store.spill_path.c_str());
+  e.store.spill_slot = orba::add_cleanup_file_at(e.store.spill_dir->fd(), e.store.spill_name.c_str());
   ebuffer_init(e, ebufram_paragraphs(std::getenv("EBUFRAM")));
 
   read_strings_file(e, argv[1]);
@@ -171,11 +171,12 @@ void allocate_buffers(Engine& e) {
 }
 
 int run_kerv(const BuildProfile& profile, const std::vector<std::string>& args,
-             orba::Console& console, bool stdout_closed) {
+             orba::Console& console, bool stdout_closed, Diagnostics* diag) {
   std::vector<const char*> argv;
   for (auto& a : args) argv.push_back(a.c_str());
   auto e = std::make_unique<Engine>(profile, console);
   e->run.stdout_closed = stdout_closed;
+  e->diag = diag;
   try {
     return run(*e, static_cast<int>(argv.size()), argv.data());
   } catch (const RunEnd& end) {

@@ -12,6 +12,7 @@
 #include <chrono>
 #include <thread>
 
+#include "tests/support/race.h"
 #include "tests/support/run.h"
 #include "tests/support/tmux.h"
 
@@ -133,10 +134,11 @@ TEST(DriveRoot, ALinkOutOfTheDriveIsNoWayOut) {
        "No form to print: tried CBG0.8II, CBG0.KVF, BG0.8II, BG0.KVF, CFG1.8II, CFG1.KVF, "
        "FG1.8II, FG1.KVF.\n"},
       {"Outdev", {"nul", "2", "0", "C:\\AWAY\\PAGES.PRN"}, 255,
-       "Can't open >C:\\AWAY\\PAGES.PRN< as Outdev: No such file or directory.\n"},
-      // The strings file is not found there either, and its spill file cannot go there.
+       "Can't open >C:\\AWAY\\PAGES.PRN< as Outdev: Too many levels of symbolic links.\n"},
+      // The strings file is not found there either, and its spill file cannot go there (the
+      // message is cut to its 80 characters).
       {"the spill file", {"C:\\AWAY\\JOB.STR", "2", "0", "C:\\OUT"}, 255,
-       "Can't open ebuffer disk file >C:\\AWAY\\JOB.ST$<: No such file or directory.\n"},
+       "Can't open ebuffer disk file >C:\\AWAY\\JOB.ST$<: Too many levels of symbolic lin\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -308,6 +310,35 @@ TEST(StoreLimit, APrinterReadyFormOver4GiBIsRefusedBeforeItIsCopied) {
   EXPECT_TRUE(spill_files(dir).empty());
 }
 
+// Outdev and the spill file in a directory of a drive that another user swaps for a link to a
+// directory of root's, again and again while KERV runs: nothing is ever written there.
+TEST(DriveRace, ADirectorySwappedForALinkNeverTakesOutdevOrTheSpillFileOutOfTheDrive) {
+  TempDir dir;
+  chmod(dir.path().c_str(), 0755);
+  for (const char* d : {"drive", "drive/W", "drive/W/DIR", "outside"})
+    ASSERT_EQ(mkdir(dir.file(d).c_str(), 0755), 0);
+  ASSERT_EQ(chown(dir.file("drive/W").c_str(), 65534, 65534), 0);
+  dir.write("outside/KEEP", "root's own");
+  ASSERT_EQ(symlink(dir.file("outside").c_str(), dir.file("drive/W/LINK").c_str()), 0);
+  dir.write("drive/FG1.KVF", kKvf + ".FIELD(0)\r\n" + lines(20, "line"));
+  dir.write("drive/W/DIR/JOB.STR", "value\r\n");
+  const std::string drive = dir.file("drive");
+
+  orba_test::Race race({"swap", "3000", dir.file("drive/W/DIR"), dir.file("drive/W/LINK")});
+  int runs = 0;
+  while (race.running()) {
+    auto r = run_program(bin("kerv-8ii"), {"C:\\W\\DIR\\JOB.STR", "1", "0", "C:\\W\\DIR\\OUT"},
+                         drive, {{"ORBA_DRIVE_C", drive}}, "", kTimeout);
+    ++runs;
+    ASSERT_EQ(orba_test::list_dir(dir.file("outside")), std::vector<std::string>{"KEEP"})
+        << "run " << runs << ": " << r.err;
+  }
+  EXPECT_EQ(race.status(), 0) << "the swaps did not run";
+  EXPECT_GT(runs, 1);
+  EXPECT_EQ(dir.read("outside/KEEP"), "root's own");
+  EXPECT_EQ(spill_files(dir), std::vector<std::string>{});
+}
+
 TEST(Names, ThatDoNotFitOrThatDosRefusesAreRefusedNotCut) {
   // Names of 80 characters fit the name buffers, with the terminator; one more does not.
   const std::string form80 = std::string(76, 'F') + ".KVF";
@@ -332,9 +363,12 @@ TEST(Names, ThatDoNotFitOrThatDosRefusesAreRefusedNotCut) {
       {"a spill name with >", {"J>B.STR", "1", "0", "OUT"}, 255,
        "Can't open ebuffer disk file >J>B.ST$<: Invalid argument.\n", "J>B.ST$"},
   };
+  // A control character in the name is written as '?' on standard error.
   for (const std::string outdev : {"A|B", "A<B", "A\"B", "A\tB"})
     cases.push_back({"Outdev " + outdev, {"nul", "1", "0", outdev}, 255,
-                     "Can't open >" + outdev + "< as Outdev: Invalid argument.\n", outdev});
+                     "Can't open >" + (outdev == "A\tB" ? "A?B" : outdev) +
+                         "< as Outdev: Invalid argument.\n",
+                     outdev});
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     TempDir dir;

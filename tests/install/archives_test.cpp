@@ -214,6 +214,58 @@ TEST_F(Archives, AHostCandidateIsStartedAsItIsAndItsExitCodeIsReported) {
   }
 }
 
+// A host program on the destination runs as the installer's user only when no one else could
+// have put it there or changed it: it and every directory above it on its drive belong to
+// root (or that user) and no one else may write them. Else it is taken for absent, with a line
+// that says why. A program for DOS is never run itself: orba-unzip runs in its place.
+TEST_F(Archives, AHostCandidateOthersCouldHaveWrittenIsTakenForAbsent) {
+  const std::string root = fs::canonical(c_.path()).string();
+  const std::string others = " is owned by another user or writable by others";
+  struct Case {
+    const char* what;
+    uid_t owner;
+    mode_t file, dir, drive;  // the candidate's, ORBA.PRG's and the drive root's modes
+    std::string why;          // empty: it runs
+  } cases[] = {
+      {"root's, in root's directories", 0, 0755, 0755, 0755, ""},
+      {"another user's", 65534, 0755, 0755, 0755, "it" + others},
+      {"writable by its group", 0, 0775, 0755, 0755, "it" + others},
+      {"in a directory others may write to", 0, 0755, 0777, 0755,
+       "the directory " + root + "/ORBA.PRG/" + others},
+      {"on a drive whose root others may write to", 0, 0755, 0755, 0757,
+       "the directory " + root + "/" + others},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.what);
+    fs::remove(c_.file("RAN"));
+    script(c_, "ORBA.PRG/PKUNZIP.EXE", "touch \"$ORBA_DRIVE_C/RAN\"\n", k.file);
+    ASSERT_EQ(chown(c_.file("ORBA.PRG/PKUNZIP.EXE").c_str(), k.owner, k.owner), 0);
+    chmod(c_.file("ORBA.PRG/PKUNZIP.EXE").c_str(), k.file);
+    chmod(c_.file("ORBA.PRG").c_str(), k.dir);
+    chmod(c_.path().c_str(), k.drive);
+    archive("DATA.ZIP");
+    Outcome i = install("UNZIP \"\\DATA.ZIP\" \"Data\"\r\n");
+    EXPECT_EQ(c_.exists("RAN"), k.why.empty());
+    if (k.why.empty()) {
+      EXPECT_EQ(first_report(i), Report());
+      EXPECT_EQ(i.err, "");
+    } else {
+      EXPECT_EQ(first_report(i), Report("A:\\PKUNZIP.EXE -o A:\\DATA.ZIP", "No such file or directory"));
+      EXPECT_EQ(i.err, std::string("orba-install: C:\\ORBA.PRG\\PKUNZIP.EXE is not run (taken for "
+                                   "absent): ") + k.why + "\n" +
+                           "A:\\PKUNZIP.EXE -o A:\\DATA.ZIP No such file or directory\n"
+                           "orba-install: ended by an error on line 1: No such file or directory.\n");
+    }
+  }
+  // A program for DOS that another user put there: orba-unzip extracts in its place.
+  chmod(c_.path().c_str(), 0777);
+  c_.write("ORBA.PRG/PKUNZIP.EXE", kMz);
+  ASSERT_EQ(chown(c_.file("ORBA.PRG/PKUNZIP.EXE").c_str(), 65534, 65534), 0);
+  Outcome i = install("UNZIP \"\\DATA.ZIP\" \"Data\"\r\n");
+  EXPECT_EQ(first_report(i), Report());
+  EXPECT_EQ(orba_test::read_file(work_.file("a.txt")), "hello\n");
+}
+
 TEST_F(Archives, TheCandidateGetsTheWordsTheEnvironmentAndPlainSignals) {
   recording_candidate(0);
   Outcome i = install("UNZIP \"\\MY DATA.ZIP\" \"Data\"\r\n");

@@ -301,6 +301,13 @@ TEST_F(InstallTest, KeysRunningOutAtADecisionEndAsQAndNameTheQuestion) {
   EXPECT_EQ(r.screens[0].text[6], window_row("║", "Install the extras?", 30));
   EXPECT_EQ(r.screens[0].text[15], window_row("│"));
 
+  // Control characters of the control file reach neither standard error nor the screen log.
+  r = run("ASK \"3Clear \x1B[2J\x07now?\" \"YN\"\r\n");
+  EXPECT_EQ(r.err, "orba-install: no key left to answer ASK \"Clear ?[2J?now?\" (INSTALL.CTL line 1); "
+                   "the installation ends as Q does: it is not complete.\n");
+  for (char c : orba_test::read_file(work_.file("screen.log")))
+    ASSERT_TRUE(static_cast<unsigned char>(c) >= 0x20 || c == '\n') << static_cast<int>(c);
+
   mkdir(source_.file("INSTALL.CTL").c_str(), 0755);
   std::remove(source_.file("INSTALL.CTL").c_str());
   r = run_as_it_is({});

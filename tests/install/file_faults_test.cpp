@@ -9,6 +9,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -34,6 +35,8 @@ using Files = std::map<std::string, std::string>;
 using Report = std::pair<std::string, std::string>;
 
 constexpr const char* kPrlimit = "/usr/bin/prlimit";
+// The reason given for a symbolic link on the way or at a source's name.
+constexpr const char* kLinkText = "errno : 40, Too many levels of symbolic links";
 
 std::vector<std::string> as_other_user() {
   std::vector<std::string> words = orba_test::as_other_user({});
@@ -98,7 +101,7 @@ TEST_F(InstallProgramTest, AFileSizeLimitIsAShortWriteThatLeavesTheOldFileWhole)
   put(source_, "SUB/B.TXT", "small");
   const std::string old = bytes(30000, 'o');
   put(dest_, "SUB/A.BIG", old);
-  const Report report = {"failure BCOPYing >A:\\SUB\\A.BIG< to >C:\\SUB\\A.BIG<", ""};
+  const Report report = {"failure BCOPYing >A:\\SUB\\A.BIG< to >C:\\SUB\\A.BIG<", "File too large"};
 
   Outcome r = run_program({kPrlimit, "--fsize=65536", "--"}, "C");
   EXPECT_EQ(r.status, 0) << r.err;
@@ -173,7 +176,8 @@ TEST_F(InstallTest, AFullDiskKeepsTheOldFileAndIsNamedWhenADestinationCannotBeWr
                   "LOG \"after\"\r\n",
                   o);
   EXPECT_EQ(reports(r), (std::vector<Report>{
-                            {"failure BCOPYing >A:\\OLD.DAT< to >C:\\OLD.DAT<", ""},
+                            {"failure BCOPYing >A:\\OLD.DAT< to >C:\\OLD.DAT<",
+                             "Out of disk space on drive C:"},
                             {"Can't write bcopy destination >C:\\NODIR\\NEW.TXT<",
                              "Out of disk space on drive C:"}}));
   EXPECT_EQ(dest_.read("OLD.DAT"), old);
@@ -187,15 +191,19 @@ TEST_F(InstallProgramTest, ADirectoryTheInstallerMayNotWriteKeepsItsFile) {
   source_.write("VOLID", "\"DISK1\"\r\n");
   source_.write("INSTALL.CTL", "COPYSUBS \"DISK1\" \"Files\"\r\nLOG \"after\"\r\n");
   put(source_, "A_RO/F.TXT", "new");
+  put(source_, "A_RO/NEW.TXT", "new");
   put(source_, "B_OPEN/G.TXT", "g");
   put(dest_, "A_RO/F.TXT", "old");
   mkdir(dest_.file("B_OPEN").c_str(), 0777);
   chmod(dest_.file("B_OPEN").c_str(), 0777);
   const Report report = {"Can't write bcopy destination >C:\\A_RO\\F.TXT<",
                          "FILE attributes: \"ARCHIVE\""};
-  Outcome r = run_program(as_other_user(), "C");
+  // A file that is not there yet: the reason is the directory's, not a missing file's.
+  const Report new_file = {"Can't write bcopy destination >C:\\A_RO\\NEW.TXT<",
+                           "errno : 13, Permission denied"};
+  Outcome r = run_program(as_other_user(), "C C");
   EXPECT_EQ(r.status, 0) << r.err;
-  EXPECT_EQ(reports(r), std::vector<Report>{report});
+  EXPECT_EQ(reports(r), (std::vector<Report>{report, new_file}));
   EXPECT_EQ(final_log(r)[0], log_row("Files", "INSTALLED", "One file copied"));
   EXPECT_EQ(dest_.read("A_RO/F.TXT"), "old");
   EXPECT_EQ(dest_.read("B_OPEN/G.TXT"), "g");
@@ -204,7 +212,19 @@ TEST_F(InstallProgramTest, ADirectoryTheInstallerMayNotWriteKeepsItsFile) {
   EXPECT_EQ(reports(r), std::vector<Report>{report});
   EXPECT_EQ(r.out, install_test::closing_box());
   EXPECT_EQ(dest_.read("A_RO/F.TXT"), "old");
+  EXPECT_FALSE(dest_.exists("A_RO/NEW.TXT"));
   EXPECT_TRUE(temp_files(dest_.path()).empty());
+}
+
+TEST_F(InstallProgramTest, AnUpdateMarkerTheInstallerMayNotCreateIsReportedWithTheReason) {
+  for (const orba_test::TempDir* d : {&source_, &dest_, &work_}) chmod(d->path().c_str(), 0755);
+  chmod(work_.path().c_str(), 0777);
+  mkdir(dest_.file("ORBA.PRG").c_str(), 0755);
+  source_.write("INSTALL.CTL", "TOUCH_FILE\r\n");
+  Outcome r = run_program(as_other_user(), "C");
+  EXPECT_EQ(reports(r), (std::vector<Report>{{"TOUCH_FILE can't create >C:\\ORBA.PRG\\UPDATE.< : Access denied",
+                                              "errno : 13, Permission denied"}}));
+  EXPECT_FALSE(dest_.exists("ORBA.PRG/UPDATE"));
 }
 
 TEST_F(InstallTest, AFileRemovedBetweenTheWalkAndItsCopyIsReportedAndItsDestinationKept) {
@@ -325,16 +345,16 @@ TEST_F(InstallTest, NoCopyLeavesTheDriveThroughLinksOrDotDot) {
             (std::vector<Report>{
                 {"Can't read bcopy source >" + up + "\\SECRET<", "errno : 2, No such file or directory"},
                 {"Can't write bcopy destination >C:\\..\\ESCAPE.TXT<", "errno : 2, No such file or directory"},
-                {"Can't write bcopy destination >C:\\DIRLINK\\A.TXT<", "errno : 2, No such file or directory"},
-                {"Can't read bcopy source >A:\\SUB\\OUT.TXT<", "errno : 2, No such file or directory"}}));
-  // Inside links are followed; links out are passed over; the link at the destination name
-  // is replaced by the copy, its target untouched.
+                {"Can't write bcopy destination >C:\\DIRLINK\\A.TXT<", kLinkText},
+                {"Can't read bcopy source >A:\\SUB\\OUT.TXT<", kLinkText}}));
+  // No link is followed, wherever it leads: a tree copy passes them over; the link at the
+  // destination name is replaced by the copy, its target untouched.
   EXPECT_EQ(install_test::files_under(dest_.path()),
             (Files{{"DIRLINK", "-> " + outside.file("DIR")}, {"LINK.TXT", "a"}, {"OTHER/", ""},
-                   {"OTHER/REAL.TXT", "inside"}, {"SUB/", ""}, {"SUB/IN.TXT", "inside"}}));
+                   {"OTHER/REAL.TXT", "inside"}, {"SUB/", ""}}));
   EXPECT_EQ(install_test::files_under(outside.path()),
             (Files{{"DIR/", ""}, {"DIR/F.TXT", "outside directory"}, {"SECRET", "outside"}}));
-  EXPECT_EQ(final_log(r)[0], log_row("Files", "INSTALLED", "2 files copied"));
+  EXPECT_EQ(final_log(r)[0], log_row("Files", "INSTALLED", "One file copied"));
 }
 
 TEST_F(InstallTest, ADirectoryMadeALinkOutBetweenTwoCommandsIsSeenByTheNextCopy) {
@@ -359,11 +379,31 @@ TEST_F(InstallTest, ADirectoryMadeALinkOutBetweenTwoCommandsIsSeenByTheNextCopy)
       std::filesystem::create_directory_symlink(out, d);
     };
     Outcome r = run(std::string(clone) + "\r\nPAUSE \"\"\r\nCOPY \"\\F.TXT\" \"\\D\\F.TXT\"\r\n", o);
-    EXPECT_EQ(reports(r), (std::vector<Report>{{"Can't write bcopy destination >C:\\D\\F.TXT<",
-                                                "errno : 2, No such file or directory"}}))
+    EXPECT_EQ(reports(r),
+              (std::vector<Report>{{"Can't write bcopy destination >C:\\D\\F.TXT<", kLinkText}}))
         << clone;
     EXPECT_EQ(outside.list(), std::vector<std::string>{}) << clone;
   }
+}
+
+// The reason a destination cannot be written is the true one: a missing directory, a name
+// DOS refuses, a link planted where a directory should be.
+TEST_F(InstallTest, AReportSaysWhyADestinationCannotBeWritten) {
+  source_.write("A.TXT", "a");
+  orba_test::TempDir outside;
+  symlink(outside.path().c_str(), dest_.file("PLANTED").c_str());
+  RunOptions o;
+  o.keys = "C C C";
+  Outcome r = run("COPY \"\\A.TXT\" \"\\NODIR\\A.TXT\"\r\n"
+                  "COPY \"\\A.TXT\" \"\\A\x01" "B.TXT\"\r\n"
+                  "COPY \"\\A.TXT\" \"\\PLANTED\\A.TXT\"\r\n",
+                  o);
+  EXPECT_EQ(reports(r),
+            (std::vector<Report>{
+                {"Can't write bcopy destination >C:\\NODIR\\A.TXT<", "errno : 2, No such file or directory"},
+                {"Can't write bcopy destination >C:\\A\u263A" "B.TXT<", "errno : 22, Invalid argument"},
+                {"Can't write bcopy destination >C:\\PLANTED\\A.TXT<", kLinkText}}));
+  EXPECT_EQ(outside.list(), std::vector<std::string>{});
 }
 
 TEST_F(InstallTest, PathsLongerThanTheirLimitsAreRefusedNeverCut) {
@@ -396,6 +436,37 @@ TEST_F(InstallTest, PathsLongerThanTheirLimitsAreRefusedNeverCut) {
   EXPECT_EQ(dest_.read(f74), "tree fits");  // one level up, from COPY_CHILD
   EXPECT_TRUE(std::filesystem::is_directory(dest_.file("D/" + std::string(73, 'S'))));
   EXPECT_EQ(install_test::files_under(dest_.path()).size(), 5u);  // and D/, D/SSS.../
+}
+
+}  // namespace
+
+namespace {
+
+// What runs killed before this one left in a directory it copies into goes, and only that: no
+// temporary file of a live run, of another program or of another directory, and no name of the
+// user's that merely looks like one.
+TEST_F(InstallTest, TemporaryFilesOfKilledRunsGoFromTheDirectoriesCopiedIntoAndNothingElse) {
+  const std::string dead = std::to_string(orba_test::dead_pid());
+  const std::vector<std::string> kept = {
+      ".orba-1-3.tmp",                // pid 1 lives
+      ".orba-unzip-" + dead + "-1",   // orba-unzip's
+      ".orba-" + dead + "-1.tmp.old", // the user's
+      ".orba-" + dead + ".tmp",
+      ".orba-x" + dead + "-1.tmp",
+  };
+  for (const std::string& n : kept) put(dest_, "SUB/" + n, "keep");
+  put(dest_, "SUB/.orba-" + dead + "-1.tmp", "left by kill -9");
+  put(dest_, "SUB/.orba-" + dead + "-17.tmp", "left by kill -9");
+  symlink("/etc/passwd", dest_.file("SUB/.orba-" + dead + "-2.tmp").c_str());
+  put(dest_, ".orba-" + dead + "-1.tmp", "in a directory nothing is copied into");
+  source_.write("F.TXT", "f");
+  run("COPY \"\\F.TXT\" \"\\SUB\\F.TXT\"\r\n");
+  std::vector<std::string> want = kept;
+  want.push_back(".orba-" + dead + "-2.tmp");  // a link: no file of ours
+  want.push_back("F.TXT");
+  std::sort(want.begin(), want.end());
+  EXPECT_EQ(orba_test::list_dir(dest_.file("SUB")), want);
+  EXPECT_TRUE(dest_.exists(".orba-" + dead + "-1.tmp"));
 }
 
 }  // namespace

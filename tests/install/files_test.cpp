@@ -446,7 +446,7 @@ TEST_F(InstallTest, CdDestEntersTheDirectoryMakingTheLevelsThatAreMissing) {
   EXPECT_EQ(install_test::files_under(dest_.path()),
             (Files{{"A/", ""}, {"A/B/", ""}, {"A/B/C/", ""}, {"FILE", ""}}));
   r = run("CD_DEST \"\\FILE\\X\"\r\nLOG \"never\"\r\n");
-  EXPECT_EQ(first_report(r), std::make_pair(std::string("CD_DEST \\FILE\\X"), std::string("File exists")));
+  EXPECT_EQ(first_report(r), std::make_pair(std::string("CD_DEST \\FILE\\X"), std::string("Not a directory")));
   EXPECT_EQ(r.out, install_test::closing_box());
 }
 

@@ -27,7 +27,8 @@ using orba_test::TempDir;
 
 // Every program the package puts into /usr/bin; each answers --version with "NAME VERSION".
 const std::vector<std::string> kPrograms = {"kerv-8ii", "kerv-cn2", "kerv-hp2", "kerv-notation",
-                                            "kerv-addendum", "orba-install", "orba-unzip", "orba-render"};
+                                            "kerv-addendum", "orba-install", "orba-unzip", "orba-render",
+                                            "orba-check"};
 const std::vector<std::string> kOtherFiles = {
     "/usr/lib/cups/filter/orbatopdf",    "/usr/share/cups/mime/orba.types",
     "/usr/share/cups/mime/orba.convs",   "/usr/share/doc/orba/forms.md",
@@ -35,7 +36,7 @@ const std::vector<std::string> kOtherFiles = {
     "/usr/share/doc/orba/printing.md",
     "/usr/share/man/man1/kerv.1.gz",     "/usr/share/man/man1/kerv-hp2.1.gz",
     "/usr/share/man/man1/orba-install.1.gz", "/usr/share/man/man1/orba-unzip.1.gz",
-    "/usr/share/man/man1/orba-render.1.gz"};
+    "/usr/share/man/man1/orba-render.1.gz", "/usr/share/man/man1/orba-check.1.gz"};
 
 RunResult sh(const std::string& command, const std::string& cwd = "/") {
   return run_program("/bin/sh", {"-c", command}, cwd);

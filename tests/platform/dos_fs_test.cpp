@@ -1,6 +1,7 @@
 #include "platform/dos_fs.h"
 
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -9,6 +10,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "platform/files.h"
 #include "tests/support/run.h"
 
 namespace {
@@ -126,57 +128,74 @@ TEST_F(DosPaths, NamesToCreate) {
   for (const Case& c : cases) check(drive_, c, orba::resolve_for_create(c.dos));
 }
 
-// A file of the program's own is created or appended to without following a link at its
-// name: such a link is left to that open, wherever it leads; its directory must lie inside.
-TEST_F(DosPaths, NamesOfFilesOfTheProgramsOwn) {
-  const Case cases[] = {
-      {"C:\\FORMS\\AWAY.TXT", "Forms/away.txt", 0},  // the open refuses the link itself
-      {"C:\\FORMS\\new.txt", "Forms/NEW.TXT", 0},
-      {"C:\\forms\\letter.txt", "Forms/Letter.Txt", 0},
-      {"C:\\LINK\\NEW.TXT", nullptr, 3},  // into a directory outside the drive
-      {"C:\\..\\A", nullptr, 3},
-      {"C:\\FORMS\\A|B", nullptr, 3},
-      {"PRN", nullptr, 5},
+// Names to write, resolved one at a time from the drive's root and held: the directory that
+// holds the name, and the name in it. No link on the way is entered, wherever it leads; one
+// at the name is described, never followed. A directory held once places each of its names as
+// the whole path does.
+TEST_F(DosPaths, PlacesOfNamesToWriteAndTheSameNamesInADirectoryHeldOnce) {
+  struct PlaceCase {
+    const char* dos;
+    const char* host;  // below the drive's directory, or null when an error is expected
+    int error;
+    int reason;
+    bool exists;
   };
-  for (const Case& c : cases) check(drive_, c, orba::resolve_for_own_file(c.dos));
-  // A directory at the name is refused with the system's reason.
-  const orba::HostPath dir = orba::resolve_for_own_file("C:\\FORMS");
-  EXPECT_EQ(dir.error, 5);
-  EXPECT_EQ(orba::host_error(dir), EISDIR);
-  EXPECT_EQ(orba::host_error(orba::resolve_for_own_file("PRN")), EACCES);
-}
-
-// A name replaced by a rename may be a link, wherever it leads; a directory resolved once finds
-// each of its names as the whole path does.
-TEST_F(DosPaths, NamesToReplaceAndTheSameNamesInADirectoryResolvedOnce) {
-  const Case cases[] = {
-      {"C:\\FORMS\\AWAY.TXT", "Forms/away.txt", 0},  // the link itself is replaced
-      {"C:\\FORMS\\new.txt", "Forms/NEW.TXT", 0},
-      {"C:\\forms\\letter.txt", "Forms/Letter.Txt", 0},
-      {"C:\\FORMS\\Invoice.TXT", "Forms/INVOICE.TXT", 0},
-      {"C:\\ORBA.PRG\\UPDATE.", "ORBA.PRG/update", 0},
-      {"C:\\INSIDE\\NEW.TXT", "inside/NEW.TXT", 0},
-      {"C:\\FORMS\\..\\ORBA.PRG", nullptr, 5},
-      {"C:\\LINK\\NEW.TXT", nullptr, 3},
-      {"C:\\NOSUCH\\A", nullptr, 3},
-      {"C:\\..\\A", nullptr, 3},
-      {"C:\\FORMS\\A|B", nullptr, 3},
-      {"C:\\FO|RMS\\AB", nullptr, 3},
-      {"C:\\FORMS\\LPT1", nullptr, 5},
-      {"C:\\FORMS\\..", nullptr, 3},
-      {"C:\\FORMS\\", nullptr, 3},
+  const PlaceCase cases[] = {
+      {"C:\\FORMS\\AWAY.TXT", "Forms/away.txt", 0, 0, true},  // the link itself
+      {"C:\\FORMS\\new.txt", "Forms/NEW.TXT", 0, 0, false},
+      {"C:\\forms\\letter.txt", "Forms/Letter.Txt", 0, 0, true},
+      {"C:\\FORMS\\Invoice.TXT", "Forms/INVOICE.TXT", 0, 0, true},
+      {"C:\\ORBA.PRG\\UPDATE.", "ORBA.PRG/update", 0, 0, true},
+      {"C:\\FORMS", "Forms", 0, 0, true},  // a directory at the name: the caller refuses it
+      {"C:\\INSIDE\\NEW.TXT", nullptr, 3, ELOOP, false},
+      {"C:\\LINK\\NEW.TXT", nullptr, 3, ELOOP, false},
+      {"C:\\NOSUCH\\A", nullptr, 3, ENOENT, false},
+      {"C:\\FORMS\\LETTER.TXT\\X", nullptr, 3, ENOTDIR, false},
+      {"C:\\..\\A", nullptr, 3, 0, false},
+      {"C:\\FORMS\\A|B", nullptr, 3, EINVAL, false},
+      {"C:\\FO|RMS\\AB", nullptr, 3, EINVAL, false},
+      {"C:\\FORMS\\LPT1", nullptr, 5, 0, false},
+      {"C:\\FORMS\\", nullptr, 3, 0, false},
   };
-  for (const Case& c : cases) {
-    check(drive_, c, orba::resolve_for_replace(c.dos));
+  for (const PlaceCase& c : cases) {
+    SCOPED_TRACE(c.dos);
     const std::string path = c.dos;
     const std::size_t cut = path.rfind('\\');
-    check(drive_, c, orba::DosDirectory(path.substr(0, cut + 1)).for_replace(path.substr(cut + 1)));
+    const orba::HeldDirectory dir(path.substr(0, cut + 1));
+    for (const orba::Place& p : {orba::find_place(c.dos, true), dir.place(path.substr(cut + 1))}) {
+      EXPECT_EQ(p.error, c.error);
+      EXPECT_EQ(p.reason, c.reason);
+      if (!c.host) continue;
+      EXPECT_EQ(p.host_path(), drive_ + "/" + c.host);
+      EXPECT_EQ(p.exists, c.exists);
+      struct stat st;
+      EXPECT_EQ(fstatat(p.fd(), p.name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0, c.exists);
+    }
   }
-  // Names made through the directory are found in any case afterwards.
-  orba::DosDirectory forms("C:\\FORMS\\");
+  // Relative names and devices.
+  EXPECT_EQ(orba::find_place("out.prn", true).host_path(), drive_ + "/Forms/OUT.PRN");
+  EXPECT_EQ(orba::find_place("PRN", true).error, 5);
+  // Names made in the directory are found in any case afterwards.
+  orba::HeldDirectory forms("C:\\FORMS\\");
   orba_test::write_file(drive_ + "/Forms/fresh.txt", "x");
-  forms.added(drive_ + "/Forms/fresh.txt");
-  EXPECT_EQ(forms.for_replace("FRESH.TXT").path, drive_ + "/Forms/fresh.txt");
+  forms.added("fresh.txt");
+  EXPECT_EQ(forms.place("FRESH.TXT").host_path(), drive_ + "/Forms/fresh.txt");
+}
+
+// A directory swapped for a link after it was found leads nowhere: what is made through the
+// place goes into the directory that was checked, wherever it now stands.
+TEST_F(DosPaths, ADirectorySwappedForALinkAfterItWasFoundLeadsNowhere) {
+  const orba::Place p = orba::find_place("C:\\B\\NEW.TXT", true);
+  ASSERT_TRUE(p.ok());
+  ASSERT_EQ(rename((drive_ + "/b").c_str(), (root_ + "/moved").c_str()), 0);
+  ASSERT_EQ(symlink((root_ + "/outside").c_str(), (drive_ + "/b").c_str()), 0);
+  const int fd = orba::create_new_file_at(p.fd(), p.name);
+  ASSERT_GE(fd, 0);
+  close(fd);
+  EXPECT_EQ(orba_test::list_dir(root_ + "/outside"), std::vector<std::string>{"away.txt"});
+  EXPECT_EQ(orba_test::list_dir(root_ + "/moved"),
+            (std::vector<std::string>{"B.dat", "NEW.TXT", "b.DAT"}));
+  EXPECT_EQ(orba::find_place("C:\\B\\NEW.TXT", true).reason, ELOOP);
 }
 
 TEST_F(DosPaths, WithoutCurrentDriveRelativeNamesUseTheHostTree) {

@@ -1,6 +1,7 @@
 #include "platform/signals.h"
 
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -65,7 +66,10 @@ TEST(SignalHandlers, RemoveEveryFileStillRegistered) {
 // no file behind: the file is made and registered for removal as one step.
 TEST(SignalHandlers, NoFileIsLeftByASignalWhileOneIsStarted) {
   orba_test::TempDir dir;
-  const std::string target = dir.file("TARGET");
+  orba::Place target;
+  target.dir = std::make_shared<orba::HeldDir>(open(dir.path().c_str(), O_RDONLY | O_DIRECTORY));
+  target.dir_path = dir.path() + "/";
+  target.name = "TARGET";
   int left = 0;
   for (int round = 0; round < 80; ++round) {
     int ready[2];

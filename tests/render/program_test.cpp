@@ -121,6 +121,10 @@ TEST(RenderProgram, RefusedCommandLinesAndInputs) {
   RunResult r = render(d, {"-o", "out.pdf", "MISSING.PRN"});
   EXPECT_EQ(1, r.exit_code);
   EXPECT_NE(std::string::npos, r.err.find("cannot read MISSING.PRN")) << r.err;
+  // A control character of a name reaches standard error as '?', never as an escape.
+  r = render(d, {"-o", "out.pdf", "MIS\x1B[2J\aSING.PRN"});
+  EXPECT_NE(std::string::npos, r.err.find("cannot read MIS?[2J?SING.PRN")) << r.err;
+  EXPECT_EQ(std::string::npos, r.err.find_first_of("\x1B\a")) << r.err;
   // An input that prints no sheet ends with 1 however it is read.
   for (const std::vector<std::string>& words : {std::vector<std::string>{"-o", "out.pdf", "EMPTY.PRN"},
                                                 {"--list", "EMPTY.PRN"}, {"EMPTY.PRN"}}) {

@@ -116,6 +116,13 @@ std::vector<std::string> as_other_user(const std::vector<std::string>& command) 
   return words;
 }
 
+int dead_pid() {
+  const pid_t pid = fork();
+  if (pid == 0) _exit(0);
+  wait_program(pid);
+  return pid;
+}
+
 int wait_program(int pid) {
   int status = 0;
   while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {

@@ -31,6 +31,8 @@ RunResult run_program(const std::string& program, const std::vector<std::string>
 int start_program(const std::string& program, const std::vector<std::string>& args,
                   const std::string& cwd, const Env& env = {}, int out_fd = -1);
 int wait_program(int pid);
+// The process id of a process that has ended and is gone.
+int dead_pid();
 // Starts the program as start_program does, but with standard input, output and error closed.
 int start_closed_program(const std::string& program, const std::vector<std::string>& args,
                          const std::string& cwd, const Env& env = {});

@@ -478,6 +478,11 @@ TEST_F(Unzip, ArchiveNamedByADosPath) {
   EXPECT_EQ(read_file(dest("x.txt")), "x\n");
   EXPECT_EQ(unzip("A:\\OTHER.ZIP", drive).exit_code, 9);
   EXPECT_EQ(unzip("B:\\DATA.ZIP", drive).exit_code, 9);
+  // A link on the drive is never opened as the archive, wherever it leads.
+  ASSERT_EQ(symlink(src_.file("data.zip").c_str(), src_.file("LINK.ZIP").c_str()), 0);
+  r = unzip("A:\\LINK.ZIP", drive);
+  EXPECT_EQ(r.exit_code, 9);
+  EXPECT_NE(r.out.find("A:\\LINK.ZIP: Too many levels of symbolic links"), std::string::npos) << r.out;
 }
 
 // A signal at any moment of an extraction leaves no temporary file: each is made and
@@ -540,6 +545,28 @@ TEST_F(Unzip, WrongArguments) {
     EXPECT_NE(r.out.find("usage: orba-unzip -o ARCHIVE"), std::string::npos) << r.out;
   }
   EXPECT_EQ(listing(dest_), std::vector<std::string>{});
+}
+
+// What an extraction killed before this one left in a directory it writes into goes, and only
+// that: the installer's temporary files and a live run's stay.
+TEST_F(Unzip, TemporaryFilesOfKilledRunsGoFromTheDirectoriesItWritesInto) {
+  source("sub/x.txt", "x\n");
+  zip({"-r", "sub"});
+  const std::string dead = std::to_string(orba_test::dead_pid());
+  fs::create_directories(dest("sub"));
+  const std::vector<std::string> kept = {".orba-unzip-1-2", ".orba-" + dead + "-1.tmp",
+                                         ".orba-unzip-" + dead + "-1.part"};
+  for (const std::string& n : kept) write_file(dest("sub/" + n), "keep");
+  write_file(dest("sub/.orba-unzip-" + dead + "-4"), "left by kill -9");
+  write_file(dest(".orba-unzip-" + dead + "-4"), "left by kill -9");
+  RunResult r = unzip(src_.file("a.zip"));
+  EXPECT_EQ(r.exit_code, 0) << r.out;
+  std::vector<std::string> want = kept;
+  want.push_back("x.txt");
+  std::sort(want.begin(), want.end());
+  EXPECT_EQ(orba_test::list_dir(dest("sub")), want);
+  // Nothing was written into the directory itself: it is not swept.
+  EXPECT_TRUE(fs::exists(dest(".orba-unzip-" + dead + "-4")));
 }
 
 }  // namespace
