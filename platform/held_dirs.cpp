@@ -108,12 +108,45 @@ std::vector<std::string> names_at(int dirfd) {
   return names;
 }
 
+namespace {
+
+// In a large directory a name with few letters is looked for under each of its spellings in
+// upper and lower case (the only names that match it), which costs less than reading every
+// name; false when that would cost more. `found` is the first spelling there in byte order.
+bool probe_spellings(int dirfd, const std::string& name, std::string& found) {
+  constexpr std::size_t kMostLetters = 6;  // 64 looks at the most
+  constexpr off_t kLargeDirectory = 8192;  // bytes of entries: a few hundred names
+  std::vector<std::size_t> letters;
+  for (std::size_t i = 0; i < name.size(); ++i)
+    if ((name[i] >= 'a' && name[i] <= 'z') || (name[i] >= 'A' && name[i] <= 'Z')) letters.push_back(i);
+  if (letters.size() > kMostLetters) return false;
+  struct stat dir;
+  if (fstat(dirfd, &dir) != 0 || dir.st_size < kLargeDirectory) return false;
+  found.clear();
+  std::string spelling = name;
+  for (unsigned mask = 0; mask < (1u << letters.size()); ++mask) {
+    for (std::size_t j = 0; j < letters.size(); ++j) {
+      const char u = upper(name[letters[j]]);
+      spelling[letters[j]] = (mask >> j & 1) ? static_cast<char>(u - 'A' + 'a') : u;
+    }
+    struct stat st;
+    if ((found.empty() || spelling < found) &&
+        fstatat(dirfd, spelling.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0)
+      found = spelling;
+  }
+  return true;
+}
+
+}  // namespace
+
 std::string find_name_at(int dirfd, const std::string& name, const std::vector<std::string>* names) {
   if (names) {
     if (std::binary_search(names->begin(), names->end(), name)) return name;
   } else {
     struct stat st;
     if (fstatat(dirfd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0) return name;
+    std::string found;
+    if (probe_spellings(dirfd, name, found)) return found;
   }
   const std::vector<std::string> read = names ? std::vector<std::string>() : names_at(dirfd);
   for (const std::string& n : names ? *names : read)

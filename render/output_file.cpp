@@ -53,7 +53,22 @@ bool OutputFile::open(std::string& error) {
 }
 
 bool OutputFile::write(const void* data, std::size_t n) {
+  if (write_errno_ != 0) return false;
   const char* p = static_cast<const char*>(data);
+  if (buffer_.size() + n > kBufferBytes && !flush()) return false;
+  if (n >= kBufferBytes) return put(p, n);
+  if (buffer_.capacity() < kBufferBytes) buffer_.reserve(kBufferBytes);
+  buffer_.insert(buffer_.end(), p, p + n);
+  return true;
+}
+
+bool OutputFile::flush() {
+  const bool ok = put(buffer_.data(), buffer_.size());
+  buffer_.clear();
+  return ok;
+}
+
+bool OutputFile::put(const char* p, std::size_t n) {
   while (n > 0 && write_errno_ == 0) {
     const ssize_t w = ::write(fd_, p, n);
     if (w < 0 && errno == EINTR) continue;
@@ -68,6 +83,7 @@ bool OutputFile::write(const void* data, std::size_t n) {
 }
 
 bool OutputFile::commit(std::string& error) {
+  flush();
   int err = write_errno_;
   if (::close(fd_) != 0 && err == 0) err = errno;
   fd_ = -1;

@@ -3,6 +3,7 @@
 #pragma once
 #include <cstddef>
 #include <string>
+#include <vector>
 
 namespace orba_render {
 
@@ -14,6 +15,8 @@ class OutputFile {
   OutputFile& operator=(const OutputFile&) = delete;
 
   bool open(std::string& error);
+  // Buffered: the callers write a few bytes at a time. A failed write shows at the latest in
+  // commit.
   bool write(const void* data, std::size_t n);
   // Puts the file in place; false, with the reason, when writing or renaming failed.
   bool commit(std::string& error);
@@ -23,11 +26,16 @@ class OutputFile {
 
  private:
   void remove_temp();
+  bool flush();
+  bool put(const char* p, std::size_t n);
+
+  static constexpr std::size_t kBufferBytes = 64 * 1024;
 
   std::string path_, temp_;
   int fd_ = -1;
   int slot_ = -1;  // in the signal handler's list of files to remove
   int write_errno_ = 0;
+  std::vector<char> buffer_;
 };
 
 }  // namespace orba_render

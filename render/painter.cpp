@@ -9,6 +9,9 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <optional>
@@ -309,8 +312,77 @@ void png_to_file(png_structp png, png_bytep data, png_size_t n) {
 }
 void png_flush(png_structp) {}
 
-bool write_gray_png(cairo_surface_t* s, OutputFile& file) {
-  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+// The image's rows as gray bytes (the blue channel; every mark is gray), row by row into the
+// PNG. Kept out of the function that calls setjmp, where every local lives in memory and the
+// conversion cannot be vectorised.
+[[gnu::noinline]] void write_gray_rows(png_structp png, const unsigned char* data, int stride,
+                                       int w, int h, png_byte* __restrict row) {
+  for (int y = 0; y < h; ++y) {
+    const auto* __restrict px =
+        reinterpret_cast<const std::uint32_t*>(data + static_cast<std::ptrdiff_t>(y) * stride);
+    int x = 0;
+    // Whole blocks of a fixed count, which the compiler turns into vector code.
+    for (; x + 32 <= w; x += 32)
+      for (int k = 0; k < 32; ++k) row[x + k] = static_cast<png_byte>(px[x + k] & 0xFF);
+    for (; x < w; ++x) row[x] = static_cast<png_byte>(px[x] & 0xFF);
+    png_write_row(png, row);
+  }
+}
+
+// The memory the PNG writer and its compressor take, kept from one file to the next: they ask
+// for the same blocks for every sheet, and blocks of that size freed and taken again from the
+// system cost a page fault for every page of them.
+class BlockPool {
+ public:
+  BlockPool() = default;
+  BlockPool(const BlockPool&) = delete;
+  BlockPool& operator=(const BlockPool&) = delete;
+  ~BlockPool() {
+    for (Header* b : free_) std::free(b);
+  }
+
+  static png_voidp take(png_structp png, png_alloc_size_t size) {
+    auto& pool = *static_cast<BlockPool*>(png_get_mem_ptr(png));
+    for (std::size_t i = 0; i < pool.free_.size(); ++i) {
+      if (pool.free_[i]->size == size) {
+        Header* b = pool.free_[i];
+        pool.free_[i] = pool.free_.back();
+        pool.free_.pop_back();
+        return b + 1;
+      }
+    }
+    if (size > SIZE_MAX - sizeof(Header)) return nullptr;
+    auto* b = static_cast<Header*>(std::malloc(sizeof(Header) + size));
+    if (!b) return nullptr;
+    b->size = size;
+    return b + 1;
+  }
+  static void give(png_structp png, png_voidp p) {
+    if (!p) return;
+    auto& pool = *static_cast<BlockPool*>(png_get_mem_ptr(png));
+    Header* b = static_cast<Header*>(p) - 1;
+    if (pool.free_.size() < kKept)
+      pool.free_.push_back(b);
+    else
+      std::free(b);
+  }
+
+ private:
+  // Before each block: its size, in a header that keeps the block aligned as malloc's are.
+  struct alignas(std::max_align_t) Header {
+    std::size_t size;
+  };
+  static constexpr std::size_t kKept = 32;
+  std::vector<Header*> free_ = [] {
+    std::vector<Header*> v;
+    v.reserve(kKept);  // so that giving a block back never allocates
+    return v;
+  }();
+};
+
+bool write_gray_png(cairo_surface_t* s, OutputFile& file, BlockPool& pool) {
+  png_structp png = png_create_write_struct_2(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr,
+                                              &pool, BlockPool::take, BlockPool::give);
   png_infop info = png ? png_create_info_struct(png) : nullptr;
   const int w = cairo_image_surface_get_width(s), h = cairo_image_surface_get_height(s);
   std::vector<png_byte> row(static_cast<std::size_t>(w));
@@ -324,13 +396,8 @@ bool write_gray_png(cairo_surface_t* s, OutputFile& file) {
     png_set_compression_level(png, 3);
     png_write_info(png, info);
     cairo_surface_flush(s);
-    const unsigned char* data = cairo_image_surface_get_data(s);
-    const int stride = cairo_image_surface_get_stride(s);
-    for (int y = 0; y < h; ++y) {
-      const auto* px = reinterpret_cast<const std::uint32_t*>(data + y * stride);
-      for (int x = 0; x < w; ++x) row[static_cast<std::size_t>(x)] = static_cast<png_byte>(px[x] & 0xFF);
-      png_write_row(png, row.data());
-    }
+    write_gray_rows(png, cairo_image_surface_get_data(s), cairo_image_surface_get_stride(s), w, h,
+                    row.data());
     png_write_end(png, nullptr);
   } else {
     ok = false;
@@ -399,10 +466,18 @@ bool PdfWriter::finish(std::string& error) {
   return commit_file(m.file, status, error);
 }
 
+// The image is kept from one sheet to the next while the sheets are of one size: a sheet at
+// 300 dpi is 33 MB, and a fresh one each time costs more in page faults than the painting.
+// Each sheet is painted white first, which covers whatever the last one left.
 struct PngWriter::Impl {
   Impl(const RenderBuild& build, int dpi) : book(build), dpi(dpi) {}
+  ~Impl() {
+    if (surface) cairo_surface_destroy(surface);
+  }
   FaceBook book;
   int dpi;
+  cairo_surface_t* surface = nullptr;
+  BlockPool pool;
 };
 
 PngWriter::PngWriter(const RenderBuild& build, int dpi)
@@ -414,11 +489,19 @@ bool PngWriter::write(const Page& page, const std::string& path, std::string& er
   const SheetSize size = sheet_size(page.paper);
   const int w = static_cast<int>(std::lround(size.width * scale));
   const int h = static_cast<int>(std::lround(size.height * scale));
-  cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_RGB24, w, h);
-  if (cairo_surface_status(s) != CAIRO_STATUS_SUCCESS) {
-    error = path + ": " + cairo_status_to_string(cairo_surface_status(s));
+  cairo_surface_t*& s = impl_->surface;
+  if (s && (cairo_image_surface_get_width(s) != w || cairo_image_surface_get_height(s) != h)) {
     cairo_surface_destroy(s);
-    return false;
+    s = nullptr;
+  }
+  if (!s) {
+    s = cairo_image_surface_create(CAIRO_FORMAT_RGB24, w, h);
+    if (cairo_surface_status(s) != CAIRO_STATUS_SUCCESS) {
+      error = path + ": " + cairo_status_to_string(cairo_surface_status(s));
+      cairo_surface_destroy(s);
+      s = nullptr;
+      return false;
+    }
   }
   cairo_t* cr = cairo_create(s);
   cairo_set_source_rgb(cr, 1, 1, 1);
@@ -428,14 +511,13 @@ bool PngWriter::write(const Page& page, const std::string& path, std::string& er
   cairo_destroy(cr);
   OutputFile file(path);
   bool ok = file.open(error);
-  if (ok && !write_gray_png(s, file)) {
+  if (ok && !write_gray_png(s, file, impl_->pool)) {
     error = file.path() + ": " +
             (file.write_error() ? std::strerror(file.write_error()) : "the image cannot be encoded");
     ok = false;
   } else if (ok) {
     ok = file.commit(error);
   }
-  cairo_surface_destroy(s);
   return ok;
 }
 

@@ -193,4 +193,47 @@ TEST(Painter, RulesAreSolidAndAlikeWhereverTheyLieInBothPrinterLanguages) {
   }
 }
 
+// The sheets of one run are painted on one image while their size stays: each must start
+// white, whatever the sheet before it held, and a change of paper must give the new size.
+TEST(Painter, EverySheetStartsWhiteWhateverTheOneBeforeHeld) {
+  using orba_render::Paper;
+  using orba_render::Rect;
+  DisplayList list;
+  list.pages.push_back({Paper::letter, {Rect{0, 0, 2550, 3300, {}}}});  // black all over
+  list.pages.push_back({Paper::letter, {Rect{300, 600, 300, 150, {}}}});
+  list.pages.push_back({Paper::legal, {}});
+  list.pages.push_back({Paper::letter, {}});
+  orba_test::TempDir d;
+  std::vector<std::string> written;
+  std::string error;
+  ASSERT_TRUE(orba_render::write_pngs(list, orba_render::build_hp2(), 100, d.file("s"), written, error))
+      << error;
+  // At 100 dpi: the sheet's size in pixels, and its black pixels (the rest white).
+  const struct {
+    int width, height, black;
+  } expected[] = {{850, 1100, 850 * 1100}, {850, 1100, 100 * 50}, {850, 1400, 0}, {850, 1100, 0}};
+  ASSERT_EQ(4u, written.size());
+  for (std::size_t i = 0; i < 4; ++i) {
+    SCOPED_TRACE("sheet " + std::to_string(i + 1));
+    const PageImage image(written[i]);
+    ASSERT_TRUE(image.ok());
+    EXPECT_EQ(expected[i].width, image.width());
+    EXPECT_EQ(expected[i].height, image.height());
+    int black = 0, other = 0;
+    for (int y = 0; y < image.height(); ++y)
+      for (int x = 0; x < image.width(); ++x) {
+        const int g = image.gray(x, y);
+        black += g == 0;
+        other += g != 0 && g != 255;
+      }
+    EXPECT_EQ(expected[i].black, black);
+    EXPECT_EQ(0, other);
+  }
+  if (const PageImage second(written[1]); second.ok()) {
+    EXPECT_EQ(0, second.gray(100, 200));    // the rule's top-left pixel
+    EXPECT_EQ(255, second.gray(99, 200));   // beside it
+    EXPECT_EQ(255, second.gray(100, 250));  // below it
+  }
+}
+
 }  // namespace
