@@ -21,13 +21,7 @@ void Findings::add(Finding f) { list_.push_back(std::move(f)); }
 
 void Findings::add(const std::string& file, int line, Severity s, std::string code,
                    std::string message) {
-  Finding f;
-  f.file = file;
-  f.line = line;
-  f.severity = s;
-  f.code = std::move(code);
-  f.message = std::move(message);
-  list_.push_back(std::move(f));
+  list_.push_back(Finding{file, line, 0, s, std::move(code), std::move(message), {}});
 }
 
 namespace {

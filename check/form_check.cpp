@@ -116,13 +116,7 @@ class Watcher : public kerv::Diagnostics {
 
  private:
   void add(int line, Severity s, std::string code, std::string message) {
-    Finding f;
-    f.file = shown_;
-    f.line = line;
-    f.severity = s;
-    f.code = std::move(code);
-    f.message = std::move(message);
-    findings.push_back(std::move(f));
+    findings.push_back(Finding{shown_, line, 0, s, std::move(code), std::move(message), {}});
   }
   int line_number(kerv::Engine& e);
   void dot_line(kerv::Engine& e, const char* line, std::size_t length);
