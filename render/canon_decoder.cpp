@@ -59,6 +59,31 @@ bool apply_move(Composer& c, char final, const Numbers& n) {
   return false;
 }
 
+// The most common sequence, CSI, a number of at most nine digits and a move's final byte,
+// carried out as apply() would carry it out; its length, or 0 for any other sequence.
+std::size_t plain_move(Composer& c, std::string_view s, std::size_t at) {
+  std::size_t i = at + 1;
+  const std::size_t end = s.size() < at + 10 ? s.size() : at + 10;
+  long v = 0;
+  while (i < end && s[i] >= '0' && s[i] <= '9') v = v * 10 + (s[i++] - '0');
+  if (i == at + 1 || i >= s.size()) return 0;
+  const double d = static_cast<double>(v);
+  switch (s[i]) {
+    case '`': case 'a': case 'j': case 'd': case 'e': case 'k': break;
+    default: return 0;
+  }
+  c.cursor_y();  // apply() places the cursor's first baseline before any move
+  switch (s[i]) {
+    case '`': c.move_x_to(d); break;
+    case 'a': c.move_x_by(d); break;
+    case 'j': c.move_x_by(-d); break;
+    case 'd': c.move_y_to(d); break;
+    case 'e': c.move_y_by(d); break;
+    case 'k': c.move_y_by(-d); break;
+  }
+  return i + 1 - at;
+}
+
 long at(const Numbers& n, std::size_t i) {
   return i < n.size() ? n[i].value.value_or(-1) : -1;
 }
@@ -128,6 +153,8 @@ DecodeResult decode_canon(std::string_view s, const RenderBuild& build,
   Composer c(build, kCanonPageModel, options, std::move(sink));
   CanonState st;
   auto sequence = [&](std::size_t i) {
+    if (s[i] == '\x9B')
+      if (const std::size_t length = plain_move(c, s, i)) return length;
     const bool csi = s[i] == '\x9B' || (i + 1 < s.size() && s[i + 1] == '[');
     // A designation outside a selection string selects no font of the build's tables.
     const ControlSequence q = csi ? parse_control_sequence(s, i) : parse_escape(s, i);
