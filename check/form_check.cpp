@@ -6,7 +6,6 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <bit>
 #include <cstdint>
 #include <cerrno>
 #include <cstdio>
@@ -750,43 +749,38 @@ void check_form(const std::string& path, const std::string& bytes, const FormOpt
 
 namespace {
 
-// Bit 7 of each byte of w that equals c, the other bits clear.
-std::uint64_t bytes_equal(std::uint64_t w, unsigned char c) {
-  constexpr std::uint64_t kLow7 = 0x7F7F7F7F7F7F7F7FULL;
-  const std::uint64_t x = w ^ (0x0101010101010101ULL * c);
-  return ~(((x & kLow7) + kLow7) | x | kLow7);
-}
-
-// How many bytes bytes_equal marked (each byte's bit 7 moved down and the bytes summed).
-std::size_t marked(std::uint64_t m) {
-  return static_cast<std::size_t>(((m >> 7) * 0x0101010101010101ULL) >> 56);
-}
-
 struct LineEndCount {
   std::size_t lf = 0;    // LFs
   std::size_t crlf = 0;  // of them, those right after a CR
 };
 
-// The line ends in bytes[from, end), eight bytes at a time: a large form has many thousand.
-LineEndCount count_line_ends(const std::string& bytes, std::size_t from, std::size_t end) {
+// The line ends in bytes[from, end), sixteen bytes at a time, each block beside the block
+// one byte before it (for the CR in front of each LF): a large form has many thousand.
+LineEndCount count_line_ends(std::string_view bytes, std::size_t from, std::size_t end) {
   LineEndCount n;
-  const auto cr_before = [&](std::size_t i) { return i > 0 && bytes[i - 1] == '\r'; };
   std::size_t i = from;
-  if constexpr (std::endian::native == std::endian::little) {
-    std::uint64_t cr_top = cr_before(i) ? 1ULL << 63 : 0;  // the byte before, a CR
-    for (; i + 8 <= end; i += 8) {
-      std::uint64_t w;
-      std::memcpy(&w, bytes.data() + i, 8);
-      const std::uint64_t lf = bytes_equal(w, '\n'), cr = bytes_equal(w, '\r');
-      n.lf += marked(lf);
-      n.crlf += marked(lf & (cr << 8 | cr_top >> 56));
-      cr_top = cr & 1ULL << 63;
+  if (i == 0 && i < end) n.lf += bytes[i++] == '\n';  // no byte before it
+  using Block = unsigned char __attribute__((vector_size(16)));
+  while (i + 16 <= end) {
+    // Counts by lane, emptied before any can pass 255.
+    Block lfs{}, crlfs{};
+    for (const std::size_t stop = std::min(end, i + 16 * 255); i + 16 <= stop; i += 16) {
+      Block w, before;
+      std::memcpy(&w, bytes.data() + i, 16);
+      std::memcpy(&before, bytes.data() + i - 1, 16);
+      const Block lf = reinterpret_cast<Block>(w == '\n');  // 0xFF where it holds
+      lfs -= lf;
+      crlfs -= lf & reinterpret_cast<Block>(before == '\r');
+    }
+    for (int k = 0; k < 16; ++k) {
+      n.lf += lfs[k];
+      n.crlf += crlfs[k];
     }
   }
   for (; i < end; ++i)
     if (bytes[i] == '\n') {
       ++n.lf;
-      if (cr_before(i)) ++n.crlf;
+      if (bytes[i - 1] == '\r') ++n.crlf;
     }
   return n;
 }

@@ -128,6 +128,11 @@ std::vector<FormCase> form_cases() {
        {"1:line-too-long"}},
       {"LF line ends", "F.TXT", "Text\nMore\n", {"1:lf-line-ends"}},
       {"CR LF and LF mixed", "F.TXT", "One\r\nTwo\nThree\r\n", {"2:mixed-line-ends"}},
+      // Long enough for the line ends to be counted in blocks, CR LF pairs split across them.
+      {"CR LF and LF mixed far down", "F.TXT", repeat(";\r\n", 4999) + ";\n" + repeat(";\r\n", 900),
+       {"5000:mixed-line-ends"}},
+      {"text after a Ctrl-Z far down", "F.TXT", repeat(";\r\n", 6000) + "\x1aTwo\r\n",
+       {"6001:text-after-ctrl-z"}},
       {"text after a Ctrl-Z", "F.TXT", "One\r\n\x1aTwo\r\n", {"2:text-after-ctrl-z"}},
       {"a dot command in an addendum record", "T.A", addendum({"Text", ".BOLD_ONN"}),
        {"2:unknown-command"}},
