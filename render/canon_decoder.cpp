@@ -59,14 +59,30 @@ bool apply_move(Composer& c, char final, const Numbers& n) {
   return false;
 }
 
-// The most common sequence, CSI, a number of at most nine digits and a move's final byte,
-// carried out as apply() would carry it out; its length, or 0 for any other sequence.
-std::size_t plain_move(Composer& c, std::string_view s, std::size_t at) {
+// The most common sequences, CSI with a number of at most nine digits and a move's final
+// byte, and SPI (CSI, two such numbers or none, SP G), carried out as apply() would carry
+// them out; their length, or 0 for any other sequence.
+std::size_t plain_sequence(Composer& c, std::string_view s, std::size_t at) {
   std::size_t i = at + 1;
-  const std::size_t end = s.size() < at + 10 ? s.size() : at + 10;
+  // Digits from i, nine at most (a tenth is no byte that may follow); how many.
+  const auto number = [&](long& v) {
+    const std::size_t from = i, end = s.size() < i + 9 ? s.size() : i + 9;
+    while (i < end && s[i] >= '0' && s[i] <= '9') v = v * 10 + (s[i++] - '0');
+    return i - from;
+  };
   long v = 0;
-  while (i < end && s[i] >= '0' && s[i] <= '9') v = v * 10 + (s[i++] - '0');
-  if (i == at + 1 || i >= s.size()) return 0;
+  const std::size_t given = number(v);
+  if (i >= s.size()) return 0;
+  if (s[i] == ';') {
+    ++i;
+    long h = 0;
+    const std::size_t h_given = number(h);
+    if (i + 1 >= s.size() || s[i] != ' ' || s[i + 1] != 'G') return 0;
+    if (given) c.vmi = static_cast<double>(v);
+    if (h_given) c.hmi = static_cast<double>(h);
+    return i + 2 - at;
+  }
+  if (!given) return 0;
   const double d = static_cast<double>(v);
   switch (s[i]) {
     case '`': case 'a': case 'j': case 'd': case 'e': case 'k': break;
@@ -154,7 +170,7 @@ DecodeResult decode_canon(std::string_view s, const RenderBuild& build,
   CanonState st;
   auto sequence = [&](std::size_t i) {
     if (s[i] == '\x9B')
-      if (const std::size_t length = plain_move(c, s, i)) return length;
+      if (const std::size_t length = plain_sequence(c, s, i)) return length;
     const bool csi = s[i] == '\x9B' || (i + 1 < s.size() && s[i + 1] == '[');
     // A designation outside a selection string selects no font of the build's tables.
     const ControlSequence q = csi ? parse_control_sequence(s, i) : parse_escape(s, i);

@@ -119,15 +119,6 @@ void Composer::select_font(int physical) {
   if (f.canon_fixed_mode) fixed_mode = f.canon_fixed_mode > 0;
 }
 
-bool Composer::select_font_at(std::string_view s, std::size_t& i) {
-  std::size_t len = 0;
-  const int font = selection_at(build_, s, i, len);
-  if (font < 0) return false;
-  select_font(font);
-  i += len;
-  return true;
-}
-
 void Composer::paper(Paper p) {
   if (model_.paper_ejects_marked && marked_) eject();
   paper_ = p;

@@ -83,7 +83,14 @@ class Composer {
   void fill(double left, double top, double w, double h, Fill f);
   void select_font(int physical);
   // Selects the font whose selection string starts at s[i], if one does, and steps i past it.
-  bool select_font_at(std::string_view s, std::size_t& i);
+  bool select_font_at(std::string_view s, std::size_t& i) {
+    std::size_t len = 0;
+    const int font = selection_at(build_, s, i, len);
+    if (font < 0) return false;
+    select_font(font);
+    i += len;
+    return true;
+  }
   void select_download(int n) { download_ = n; }
   // A paper size: the cursor goes home; in PCL a page with marks is ended first.
   void paper(Paper p);

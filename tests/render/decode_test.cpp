@@ -172,10 +172,11 @@ std::vector<Case> cases() {
               "page 2 letter 2550 3300", "text 2 75 150 default \"x\"",
               "page 3 letter 2550 3300", "text 3 75 318 default \"x\""})},
       // A move across places the first baseline with the spacing then in force; a number of
-      // ten digits moves nothing.
-      {"canon_first_line_moved", cn2, seq("CSI 100` CSI 96; SP G x CSI 1234567890` y"),
-       lines({"page 1 letter 2550 3300", "text 1 175 187.50 default \"xy\""}),
-       {{12, seq("CSI 1234567890`")}}},
+      // ten digits moves nothing and sets no spacing.
+      {"canon_first_line_moved", cn2,
+       seq("CSI 100` CSI 96; SP G x CSI 1234567890` y CSI 1234567890;5 SP G zw"),
+       lines({"page 1 letter 2550 3300", "text 1 175 187.50 default \"xyzw\""}),
+       {{12, seq("CSI 1234567890`")}, {25, seq("CSI 1234567890;5 SP G")}}},
 
       // Moves are held to the logical page: left of 0 stops at 0 and the distance is lost;
       // past the right edge (2400) stops there; below the sheet stays on its bottom edge,
