@@ -1,7 +1,7 @@
 // Control files of random bytes through the installer: reading INSTALL.CTL, the dispatch loop,
 // the screen, flow, volume and file commands, on a headless console, with a source drive A and
-// a destination drive C of their own. Every way out must end with exit status 0 and the
-// closing box, leave the screen blank, write nothing on the source drive nor beside the
+// a destination drive C of their own. Every way out must end with the status that says how it
+// ended (0 done, 2 an error report, 3 the operator's Q or no key left) and the closing box, leave the screen blank, write nothing on the source drive nor beside the
 // drives, and leave no temporary file of a copy. Each input starts with drive C empty and the
 // sandbox as the current directory (CD_DEST moves it).
 //
@@ -151,7 +151,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::fclose(out);
   std::free(out_buf);
 
-  if (status != 0) fail("exit status " + std::to_string(status));
+  if (status != 0 && status != 2 && status != 3) fail("exit status " + std::to_string(status));
   if (box != closing_box()) fail("no closing box on standard output");
   static orba::Cell cells[orba::ScreenModel::kCells];
   console->get_cells(0, 0, cells, orba::ScreenModel::kCells);
