@@ -10,6 +10,7 @@
 
 #include "platform/dos_fs.h"
 #include "platform/files.h"
+#include "platform/held_dirs.h"
 
 namespace orba {
 
@@ -17,12 +18,8 @@ namespace {
 
 constexpr int kNoMoreFiles = 18;
 
-char upper(char c) {
-  return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
-}
-
 std::string upper_name(std::string s) {
-  for (char& c : s) c = upper(c);
+  for (char& c : s) c = dos_upper(c);
   return s;
 }
 
@@ -40,7 +37,7 @@ bool part_matches(std::string_view pattern, std::string_view part) {
       if (p != '?') return false;  // '?' also takes "nothing" at the end
       continue;
     }
-    if (p != '?' && upper(p) != upper(part[i])) return false;
+    if (p != '?' && dos_upper(p) != dos_upper(part[i])) return false;
   }
   return i >= part.size();
 }

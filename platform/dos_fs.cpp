@@ -56,10 +56,6 @@ bool is_separator(char c) {
   return c == '\\' || c == '/';
 }
 
-char upper(char c) {
-  return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
-}
-
 std::string join(const std::string& root, const std::vector<std::string>& parts) {
   std::string p = root;
   for (const std::string& s : parts) {
@@ -185,7 +181,7 @@ HostPath last_entry(const std::string& root, const std::string& dir, std::string
   const std::string found = find_entry(dir, name);
   if (found.empty()) {
     if (use == Use::Existing) return fail(doserr::kFileNotFound);
-    for (char& c : name) c = upper(c);
+    for (char& c : name) c = dos_upper(c);
     return found_path(root, join(dir, {name}), use);
   }
   std::string p = join(dir, {found});
@@ -261,7 +257,7 @@ ParsedPath parse(std::string_view dos_path, bool create) {
   bool has_drive =
       dos_path.size() >= 2 && dos_path[1] == ':' &&
       ((dos_path[0] >= 'A' && dos_path[0] <= 'Z') || (dos_path[0] >= 'a' && dos_path[0] <= 'z'));
-  const char letter = has_drive ? upper(dos_path[0]) : 0;
+  const char letter = has_drive ? dos_upper(dos_path[0]) : 0;
   if (has_drive) dos_path.remove_prefix(2);
   bool absolute = !dos_path.empty() && is_separator(dos_path[0]);
   // The current directory only when the path needs it: no drive, or relative.
@@ -376,7 +372,7 @@ HostPath resolve_for_create(std::string_view dos_path) {
 }
 
 HostPath drive_root(char drive) {
-  drive = upper(drive);
+  drive = dos_upper(drive);
   if (drive < 'A' || drive > 'Z') return fail(doserr::kInvalidDrive);
   char var[] = "ORBA_DRIVE_X";
   var[sizeof var - 2] = drive;
@@ -476,7 +472,7 @@ Place find_place(std::string_view dos_path, bool create) {
       return p;
     }
     if (!create) return place_failed(doserr::kFileNotFound, ENOENT);
-    for (char& c : name) c = upper(c);
+    for (char& c : name) c = dos_upper(c);
     p.name = std::move(name);
     return p;
   }
@@ -524,7 +520,7 @@ Place HeldDirectory::place(std::string_view name) const {
     p.exists = true;
     return p;
   }
-  for (char& c : n) c = upper(c);
+  for (char& c : n) c = dos_upper(c);
   p.name = std::move(n);
   p.exists = false;
   return p;

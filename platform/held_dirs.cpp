@@ -16,10 +16,6 @@ namespace {
 constexpr int kDirFlags = O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
 constexpr int kMaxLevels = 256;  // directories walked up to a drive's root
 
-char upper(char c) {
-  return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
-}
-
 // The decimal digits at the start of s, taken off; false when there are none.
 bool take_number(std::string_view& s, unsigned long long& n) {
   std::size_t i = 0;
@@ -51,7 +47,7 @@ bool trusted_owner(const struct stat& st) {
 bool same_dos_name(const std::string& a, const std::string& b) {
   if (a.size() != b.size()) return false;
   for (std::size_t i = 0; i < a.size(); ++i)
-    if (upper(a[i]) != upper(b[i])) return false;
+    if (dos_upper(a[i]) != dos_upper(b[i])) return false;
   return true;
 }
 
@@ -126,7 +122,7 @@ bool probe_spellings(int dirfd, const std::string& name, std::string& found) {
   std::string spelling = name;
   for (unsigned mask = 0; mask < (1u << letters.size()); ++mask) {
     for (std::size_t j = 0; j < letters.size(); ++j) {
-      const char u = upper(name[letters[j]]);
+      const char u = dos_upper(name[letters[j]]);
       spelling[letters[j]] = (mask >> j & 1) ? static_cast<char>(u - 'A' + 'a') : u;
     }
     struct stat st;

@@ -36,6 +36,10 @@ int open_dir_at(int dirfd, const char* name);
 // The same, making the directory first where nothing stands at the name.
 int open_or_make_dir_at(int dirfd, const char* name, mode_t mode = 0777);
 
+// The letters a to z in upper case, every other byte as it is.
+constexpr char dos_upper(char c) {
+  return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
+}
 // Whether two names are the same without regard to the case of the letters a to z.
 bool same_dos_name(const std::string& a, const std::string& b);
 // The names in a held directory, "." and ".." left out, in byte order.
