@@ -339,6 +339,15 @@ Place place_failed(int code, int reason) {
   return p;
 }
 
+// Looks at the entry `found` in the place's directory, not through a link: true, with the
+// place naming it and holding what stands there, when there is one.
+bool take_found(Place& p, const std::string& found) {
+  p.st = {};
+  p.exists = !found.empty() && fstatat(p.fd(), found.c_str(), &p.st, AT_SYMLINK_NOFOLLOW) == 0;
+  if (p.exists) p.name = found;
+  return p.exists;
+}
+
 // The DOS code for a directory on the way that cannot be entered.
 int on_the_way(int err) {
   return err == ENOENT || err == ENOTDIR || err == ELOOP ? doserr::kPathNotFound : dos_error(err);
@@ -466,11 +475,7 @@ Place find_place(std::string_view dos_path, bool create) {
       continue;
     }
     Place p = place_in(held.back());
-    if (!found.empty() && fstatat(dirfd, found.c_str(), &p.st, AT_SYMLINK_NOFOLLOW) == 0) {
-      p.name = found;
-      p.exists = true;
-      return p;
-    }
+    if (take_found(p, found)) return p;
     if (!create) return place_failed(doserr::kFileNotFound, ENOENT);
     for (char& c : name) c = dos_upper(c);
     p.name = std::move(name);
@@ -513,16 +518,9 @@ Place HeldDirectory::place(std::string_view name) const {
   std::string n = name_of(std::string(name));
   if (n.empty() || n == "." || n == "..") return place_failed(doserr::kPathNotFound, 0);
   Place p = dir_;
-  const std::string found = find_name_at(dir_.fd(), n, &names_);
-  p.st = {};
-  if (!found.empty() && fstatat(dir_.fd(), found.c_str(), &p.st, AT_SYMLINK_NOFOLLOW) == 0) {
-    p.name = found;
-    p.exists = true;
-    return p;
-  }
+  if (take_found(p, find_name_at(dir_.fd(), n, &names_))) return p;
   for (char& c : n) c = dos_upper(c);
   p.name = std::move(n);
-  p.exists = false;
   return p;
 }
 
