@@ -2,6 +2,7 @@
 
 #include <cstdint>
 
+#include "platform/cp437.h"
 #include "platform/printable.h"
 
 namespace orba_unzip {
@@ -49,37 +50,15 @@ NameFault entry_path(std::string_view name, std::string& path) {
 }
 
 bool valid_utf8(std::string_view bytes) {
-  std::size_t i = 0;
-  while (i < bytes.size()) {
-    const auto c = static_cast<unsigned char>(bytes[i]);
-    std::size_t more;
-    std::uint32_t code;
-    if (c < 0x80) {
-      ++i;
-      continue;
-    } else if (c >= 0xC2 && c <= 0xDF) {
-      more = 1;
-      code = c & 0x1F;
-    } else if (c >= 0xE0 && c <= 0xEF) {
-      more = 2;
-      code = c & 0x0F;
-    } else if (c >= 0xF0 && c <= 0xF4) {
-      more = 3;
-      code = c & 0x07;
-    } else {
-      return false;
-    }
-    if (i + more >= bytes.size()) return false;
-    for (std::size_t k = 1; k <= more; ++k) {
-      const auto b = static_cast<unsigned char>(bytes[i + k]);
-      if ((b & 0xC0) != 0x80) return false;
-      code = code << 6 | (b & 0x3F);
-    }
+  for (std::size_t i = 0; i < bytes.size();) {
+    char32_t code;
+    const int len = orba::decode_utf8(bytes.data() + i, bytes.size() - i, code);
+    if (len <= 0) return false;
     // Overlong forms, surrogates and code points past U+10FFFF are no UTF-8.
-    if ((more == 2 && code < 0x800) || (more == 3 && code < 0x10000) || code > 0x10FFFF ||
-        (code >= 0xD800 && code <= 0xDFFF))
+    if ((len == 2 && code < 0x80) || (len == 3 && code < 0x800) || (len == 4 && code < 0x10000) ||
+        code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF))
       return false;
-    i += more + 1;
+    i += static_cast<std::size_t>(len);
   }
   return true;
 }
