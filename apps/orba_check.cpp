@@ -18,6 +18,7 @@
 #include "check/findings.h"
 #include "check/form_check.h"
 #include "check/read_file.h"
+#include "install/words.h"
 #include "platform/version.h"
 
 namespace {
@@ -45,13 +46,9 @@ void help() {
       kUsage);
 }
 
-char up(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c; }
-
 std::string upper_base(const std::string& path) {
   const std::size_t slash = path.find_last_of('/');
-  std::string base = slash == std::string::npos ? path : path.substr(slash + 1);
-  for (char& c : base) c = up(c);
-  return base;
+  return install::upper_case(slash == std::string::npos ? path : path.substr(slash + 1));
 }
 
 bool ends_with(const std::string& s, const char* tail) {
@@ -98,7 +95,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "orba-check: --drive takes X=DIR, not %s\n", d.c_str());
         return 2;
       }
-      drives[up(d[0])].push_back(d.substr(2));
+      drives[install::upper(d[0])].push_back(d.substr(2));
     } else if (a == "--json") {
       json = true;
     } else if (a.size() > 1 && a[0] == '-') {

@@ -24,6 +24,7 @@
 #include "engine/forms/form_files.h"
 #include "engine/forms/interpreter.h"
 #include "engine/run/startup.h"
+#include "install/words.h"
 #include "platform/console.h"
 #include "platform/private_dirs.h"
 #include "render/composer.h"
@@ -43,19 +44,12 @@ constexpr std::size_t kReadLineKeep = 255;  // what ReadLineBuffer keeps of a li
 constexpr std::size_t kLabelKeep = 31;      // what LabelString keeps of a label behind its colon
 constexpr char kCtrlZ = 26;
 
-char up(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c; }
-std::string upper(std::string_view s) {
-  std::string out(s);
-  for (char& c : out) c = up(c);
-  return out;
-}
-
 // The name a label line gives, as the interpreter compares it: blanks at its end off, upper case.
 std::string label_name(std::string_view text) {
   while (!text.empty() && (text.back() == 9 || text.back() == 10 || text.back() == 12 ||
                            text.back() == 13 || text.back() == 32))
     text.remove_suffix(1);
-  return upper(text.substr(0, kLabelKeep));
+  return install::upper_case(text.substr(0, kLabelKeep));
 }
 
 std::string ordinal(std::size_t n) {
@@ -334,7 +328,7 @@ void Watcher::check_command(kerv::Engine& e, int row) {
     }
     if (letters[k] == 'l') {
       const std::string label = k < given && is_text(k) ? std::string(f.sp[k]) : "";
-      jumps_.push_back(Jump{line_, name, upper(label.substr(0, kLabelKeep)), label});
+      jumps_.push_back(Jump{line_, name, install::upper_case(label.substr(0, kLabelKeep)), label});
     }
   }
 }
@@ -482,7 +476,7 @@ class RunDir {
 std::string engine_name(const std::string& path) {
   std::string base = std::filesystem::path(path).filename().string();
   if (base.empty() || base == "." || base == "..") base = "FORM";
-  base = upper(base);
+  base = install::upper_case(base);
   if (base.find('.') == std::string::npos) base += '.';
   return base;
 }
@@ -506,7 +500,7 @@ BuildRun run_build(const std::string& path, const std::string& bytes, const Form
   // Its name as given (the engine finds it whatever the case), in upper case as KERV takes it.
   std::string form = std::filesystem::path(path).filename().string();
   if (form.find('.') == std::string::npos) form += '.';
-  form = std::string(1, kFormDrive) + ":" + upper(form);
+  form = std::string(1, kFormDrive) + ":" + install::upper_case(form);
   std::string strings = "NUL";
   if (!o.strings_path.empty()) {
     strings = engine_name(o.strings_path);
