@@ -498,9 +498,7 @@ BuildRun run_build(const std::string& path, const std::string& bytes, const Form
   if (where.empty()) where = ".";
   const DriveAs form_drive(kFormDrive, std::filesystem::absolute(where).string());
   // Its name as given (the engine finds it whatever the case), in upper case as KERV takes it.
-  std::string form = std::filesystem::path(path).filename().string();
-  if (form.find('.') == std::string::npos) form += '.';
-  form = std::string(1, kFormDrive) + ":" + install::upper_case(form);
+  const std::string form = std::string(1, kFormDrive) + ":" + engine_name(path);
   std::string strings = "NUL";
   if (!o.strings_path.empty()) {
     strings = engine_name(o.strings_path);
