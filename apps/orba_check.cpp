@@ -51,11 +51,6 @@ std::string upper_base(const std::string& path) {
   return install::upper_case(slash == std::string::npos ? path : path.substr(slash + 1));
 }
 
-bool ends_with(const std::string& s, const char* tail) {
-  const std::size_t n = std::strlen(tail);
-  return s.size() >= n && s.compare(s.size() - n, n, tail) == 0;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -154,9 +149,9 @@ int main(int argc, char** argv) {
       continue;
     }
     const std::string base = upper_base(path);
-    if (base == "INSTALL.CTL" || ends_with(base, ".CTL")) {
+    if (base.ends_with(".CTL")) {
       check_control_file(path, bytes, drives, findings);
-    } else if (ends_with(base, ".STR") || path == options.strings_path) {
+    } else if (base.ends_with(".STR") || path == options.strings_path) {
       if (path != options.strings_path) check_strings_file(path, bytes, findings, nullptr);
     } else {
       check_form(path, bytes, options, findings, uses);
