@@ -111,6 +111,8 @@ class Watcher : public kerv::Diagnostics {
   void add(int line, Severity s, std::string code, std::string message) {
     findings.push_back(Finding{shown_, line, 0, s, std::move(code), std::move(message), {}});
   }
+  // The form's own run has begun: what the strings file gave is known.
+  void started(const kerv::Engine& e);
   int line_number(kerv::Engine& e);
   void dot_line(kerv::Engine& e, const char* line, std::size_t length);
   void check_command(kerv::Engine& e, int row);
@@ -182,11 +184,15 @@ int Watcher::line_number(kerv::Engine& e) {
   return number;
 }
 
-void Watcher::line_read(kerv::Engine& e) {
-  if (!in_form(e)) return;  // the background's lines
+void Watcher::started(const kerv::Engine& e) {
   form_started = true;
   field_last = e.strings.field_last;
   uses.values = field_last + 1;
+}
+
+void Watcher::line_read(kerv::Engine& e) {
+  if (!in_form(e)) return;  // the background's lines
+  started(e);
   line_ = line_number(e);
   const char* text = e.ReadLineBuffer().d;
   if (text[0] != ':' && text[0] != '.' && text[0] != ';') text_line_ = text;
@@ -200,9 +206,7 @@ void Watcher::line_read(kerv::Engine& e) {
 
 void Watcher::command(kerv::Engine& e, int row) {
   if (!in_form(e)) return;
-  form_started = true;
-  field_last = e.strings.field_last;
-  uses.values = field_last + 1;
+  started(e);
   // An addendum's records all come through line_read, which counted this one.
   if (e.forms.form_kind == 0) line_ = line_number(e);
   check_command(e, row);
