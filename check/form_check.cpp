@@ -491,6 +491,14 @@ struct BuildRun {
   bool ran = false;
 };
 
+// A run that could not be done: an error of the form, and nothing else of it.
+BuildRun check_failed(const std::string& path, std::string message) {
+  BuildRun r;
+  r.findings.push_back(
+      Finding{path, 0, 0, Severity::error, "check-failed", std::move(message), {}});
+  return r;
+}
+
 // The drive the engine reads the form from, where it stands: it is read, never copied.
 constexpr char kFormDrive = 'Q';
 
@@ -515,13 +523,7 @@ BuildRun run_build(const std::string& path, const std::string& bytes, const Form
   if (!dir.ok() ||
       (strings != "NUL" && !dir.write(strings, o.strings_bytes)) ||
       (background != "0" && !dir.write(background, o.background_bytes))) {
-    Finding f;
-    f.file = path;
-    f.severity = Severity::error;
-    f.code = "check-failed";
-    f.message = "the checker could not lay out its run in a temporary directory";
-    result.findings.push_back(f);
-    return result;
+    return check_failed(path, "the checker could not lay out its run in a temporary directory");
   }
   Watcher watch(path, form, bytes, o.strings_path, o.background_path);
   orba::HeadlessSettings hs;
@@ -625,14 +627,7 @@ bool unpack(std::string_view in, BuildRun& r) {
 }
 
 BuildRun failed_run(const std::string& path, const CheckBuild& b, const std::string& why) {
-  BuildRun r;
-  Finding f;
-  f.file = path;
-  f.severity = Severity::error;
-  f.code = "check-failed";
-  f.message = std::string("the check for the ") + b.name + " build " + why;
-  r.findings.push_back(std::move(f));
-  return r;
+  return check_failed(path, std::string("the check for the ") + b.name + " build " + why);
 }
 
 // The builds' runs, each in a process of its own when there are several, side by side. A run
