@@ -60,10 +60,6 @@ std::string ordinal(std::size_t n) {
   return std::to_string(n) + suffix;
 }
 
-std::string count_of(std::size_t n, const char* word) {
-  return std::to_string(n) + " " + word + (n == 1 ? "" : "s");
-}
-
 const std::vector<std::string_view>& keyword_names() {
   static const std::vector<std::string_view> names = [] {
     std::vector<std::string_view> v;
