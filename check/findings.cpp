@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <tuple>
 
+#include "platform/counts.h"
+
 namespace orba_check {
 
 const char* severity_name(Severity s) {
@@ -71,7 +73,7 @@ void Findings::print_text(std::FILE* out) const {
 }
 
 std::string count_of(std::size_t n, const char* word) {
-  return std::to_string(n) + " " + word + (n == 1 ? "" : "s");
+  return orba::count_text(n, word, std::string(word) + "s");
 }
 
 std::string json_string(const std::string& s) {
