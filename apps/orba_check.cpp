@@ -18,6 +18,7 @@
 #include "check/findings.h"
 #include "check/form_check.h"
 #include "check/read_file.h"
+#include "install/words.h"
 #include "platform/version.h"
 
 namespace {
@@ -45,18 +46,9 @@ void help() {
       kUsage);
 }
 
-char up(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c; }
-
 std::string upper_base(const std::string& path) {
   const std::size_t slash = path.find_last_of('/');
-  std::string base = slash == std::string::npos ? path : path.substr(slash + 1);
-  for (char& c : base) c = up(c);
-  return base;
-}
-
-bool ends_with(const std::string& s, const char* tail) {
-  const std::size_t n = std::strlen(tail);
-  return s.size() >= n && s.compare(s.size() - n, n, tail) == 0;
+  return install::upper_case(slash == std::string::npos ? path : path.substr(slash + 1));
 }
 
 }  // namespace
@@ -98,7 +90,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "orba-check: --drive takes X=DIR, not %s\n", d.c_str());
         return 2;
       }
-      drives[up(d[0])].push_back(d.substr(2));
+      drives[install::upper(d[0])].push_back(d.substr(2));
     } else if (a == "--json") {
       json = true;
     } else if (a.size() > 1 && a[0] == '-') {
@@ -157,9 +149,9 @@ int main(int argc, char** argv) {
       continue;
     }
     const std::string base = upper_base(path);
-    if (base == "INSTALL.CTL" || ends_with(base, ".CTL")) {
+    if (base.ends_with(".CTL")) {
       check_control_file(path, bytes, drives, findings);
-    } else if (ends_with(base, ".STR") || path == options.strings_path) {
+    } else if (base.ends_with(".STR") || path == options.strings_path) {
       if (path != options.strings_path) check_strings_file(path, bytes, findings, nullptr);
     } else {
       check_form(path, bytes, options, findings, uses);

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <tuple>
 
+#include "platform/counts.h"
+
 namespace orba_check {
 
 const char* severity_name(Severity s) {
@@ -57,7 +59,7 @@ std::string text_of(const Finding& f) {
 }  // namespace
 
 void Findings::print_text(std::FILE* out) const {
-  int counts[3] = {0, 0, 0};
+  std::size_t counts[3] = {0, 0, 0};
   for (const Finding& f : list_) {
     std::string where = f.file;
     if (f.line > 0) where += ":" + std::to_string(f.line);
@@ -66,11 +68,12 @@ void Findings::print_text(std::FILE* out) const {
                  text_of(f).c_str());
     ++counts[static_cast<int>(f.severity)];
   }
-  auto plural = [](int n, const char* word) {
-    return std::to_string(n) + " " + word + (n == 1 ? "" : "s");
-  };
-  std::fprintf(out, "%s, %s, %s\n", plural(counts[2], "error").c_str(),
-               plural(counts[1], "warning").c_str(), plural(counts[0], "note").c_str());
+  std::fprintf(out, "%s, %s, %s\n", count_of(counts[2], "error").c_str(),
+               count_of(counts[1], "warning").c_str(), count_of(counts[0], "note").c_str());
+}
+
+std::string count_of(std::size_t n, const char* word) {
+  return orba::count_text(n, word, std::string(word) + "s");
 }
 
 std::string json_string(const std::string& s) {

@@ -40,6 +40,9 @@ class Findings {
   std::vector<Finding> list_;
 };
 
+// "1 error", "3 errors": a count and its word.
+std::string count_of(std::size_t n, const char* word);
+
 // A text as a JSON string, quotes included.
 std::string json_string(const std::string& s);
 

@@ -24,6 +24,7 @@
 #include "engine/forms/form_files.h"
 #include "engine/forms/interpreter.h"
 #include "engine/run/startup.h"
+#include "install/words.h"
 #include "platform/console.h"
 #include "platform/private_dirs.h"
 #include "render/composer.h"
@@ -43,19 +44,12 @@ constexpr std::size_t kReadLineKeep = 255;  // what ReadLineBuffer keeps of a li
 constexpr std::size_t kLabelKeep = 31;      // what LabelString keeps of a label behind its colon
 constexpr char kCtrlZ = 26;
 
-char up(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c; }
-std::string upper(std::string_view s) {
-  std::string out(s);
-  for (char& c : out) c = up(c);
-  return out;
-}
-
 // The name a label line gives, as the interpreter compares it: blanks at its end off, upper case.
 std::string label_name(std::string_view text) {
   while (!text.empty() && (text.back() == 9 || text.back() == 10 || text.back() == 12 ||
                            text.back() == 13 || text.back() == 32))
     text.remove_suffix(1);
-  return upper(text.substr(0, kLabelKeep));
+  return install::upper_case(text.substr(0, kLabelKeep));
 }
 
 std::string ordinal(std::size_t n) {
@@ -64,10 +58,6 @@ std::string ordinal(std::size_t n) {
                        : n % 10 == 3 && n % 100 != 13 ? "rd"
                                                       : "th";
   return std::to_string(n) + suffix;
-}
-
-std::string count_of(std::size_t n, const char* word) {
-  return std::to_string(n) + " " + word + (n == 1 ? "" : "s");
 }
 
 const std::vector<std::string_view>& keyword_names() {
@@ -117,6 +107,8 @@ class Watcher : public kerv::Diagnostics {
   void add(int line, Severity s, std::string code, std::string message) {
     findings.push_back(Finding{shown_, line, 0, s, std::move(code), std::move(message), {}});
   }
+  // The form's own run has begun: what the strings file gave is known.
+  void started(const kerv::Engine& e);
   int line_number(kerv::Engine& e);
   void dot_line(kerv::Engine& e, const char* line, std::size_t length);
   void check_command(kerv::Engine& e, int row);
@@ -188,11 +180,15 @@ int Watcher::line_number(kerv::Engine& e) {
   return number;
 }
 
-void Watcher::line_read(kerv::Engine& e) {
-  if (!in_form(e)) return;  // the background's lines
+void Watcher::started(const kerv::Engine& e) {
   form_started = true;
   field_last = e.strings.field_last;
   uses.values = field_last + 1;
+}
+
+void Watcher::line_read(kerv::Engine& e) {
+  if (!in_form(e)) return;  // the background's lines
+  started(e);
   line_ = line_number(e);
   const char* text = e.ReadLineBuffer().d;
   if (text[0] != ':' && text[0] != '.' && text[0] != ';') text_line_ = text;
@@ -206,9 +202,7 @@ void Watcher::line_read(kerv::Engine& e) {
 
 void Watcher::command(kerv::Engine& e, int row) {
   if (!in_form(e)) return;
-  form_started = true;
-  field_last = e.strings.field_last;
-  uses.values = field_last + 1;
+  started(e);
   // An addendum's records all come through line_read, which counted this one.
   if (e.forms.form_kind == 0) line_ = line_number(e);
   check_command(e, row);
@@ -334,7 +328,7 @@ void Watcher::check_command(kerv::Engine& e, int row) {
     }
     if (letters[k] == 'l') {
       const std::string label = k < given && is_text(k) ? std::string(f.sp[k]) : "";
-      jumps_.push_back(Jump{line_, name, upper(label.substr(0, kLabelKeep)), label});
+      jumps_.push_back(Jump{line_, name, install::upper_case(label.substr(0, kLabelKeep)), label});
     }
   }
 }
@@ -482,7 +476,7 @@ class RunDir {
 std::string engine_name(const std::string& path) {
   std::string base = std::filesystem::path(path).filename().string();
   if (base.empty() || base == "." || base == "..") base = "FORM";
-  base = upper(base);
+  base = install::upper_case(base);
   if (base.find('.') == std::string::npos) base += '.';
   return base;
 }
@@ -492,6 +486,14 @@ struct BuildRun {
   FieldUses uses;
   bool ran = false;
 };
+
+// A run that could not be done: an error of the form, and nothing else of it.
+BuildRun check_failed(const std::string& path, std::string message) {
+  BuildRun r;
+  r.findings.push_back(
+      Finding{path, 0, 0, Severity::error, "check-failed", std::move(message), {}});
+  return r;
+}
 
 // The drive the engine reads the form from, where it stands: it is read, never copied.
 constexpr char kFormDrive = 'Q';
@@ -504,9 +506,7 @@ BuildRun run_build(const std::string& path, const std::string& bytes, const Form
   if (where.empty()) where = ".";
   const DriveAs form_drive(kFormDrive, std::filesystem::absolute(where).string());
   // Its name as given (the engine finds it whatever the case), in upper case as KERV takes it.
-  std::string form = std::filesystem::path(path).filename().string();
-  if (form.find('.') == std::string::npos) form += '.';
-  form = std::string(1, kFormDrive) + ":" + upper(form);
+  const std::string form = std::string(1, kFormDrive) + ":" + engine_name(path);
   std::string strings = "NUL";
   if (!o.strings_path.empty()) {
     strings = engine_name(o.strings_path);
@@ -519,13 +519,7 @@ BuildRun run_build(const std::string& path, const std::string& bytes, const Form
   if (!dir.ok() ||
       (strings != "NUL" && !dir.write(strings, o.strings_bytes)) ||
       (background != "0" && !dir.write(background, o.background_bytes))) {
-    Finding f;
-    f.file = path;
-    f.severity = Severity::error;
-    f.code = "check-failed";
-    f.message = "the checker could not lay out its run in a temporary directory";
-    result.findings.push_back(f);
-    return result;
+    return check_failed(path, "the checker could not lay out its run in a temporary directory");
   }
   Watcher watch(path, form, bytes, o.strings_path, o.background_path);
   orba::HeadlessSettings hs;
@@ -629,14 +623,7 @@ bool unpack(std::string_view in, BuildRun& r) {
 }
 
 BuildRun failed_run(const std::string& path, const CheckBuild& b, const std::string& why) {
-  BuildRun r;
-  Finding f;
-  f.file = path;
-  f.severity = Severity::error;
-  f.code = "check-failed";
-  f.message = std::string("the check for the ") + b.name + " build " + why;
-  r.findings.push_back(std::move(f));
-  return r;
+  return check_failed(path, std::string("the check for the ") + b.name + " build " + why);
 }
 
 // The builds' runs, each in a process of its own when there are several, side by side. A run

@@ -2,11 +2,13 @@
 
 #include <algorithm>
 
+#include "install/words.h"
+
 namespace orba_check {
 
 namespace {
 
-char up(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c; }
+using install::upper;
 
 // Edits (insert, delete, change, swap two neighbours) from a to b.
 std::size_t distance(std::string_view a, std::string_view b) {
@@ -16,9 +18,9 @@ std::size_t distance(std::string_view a, std::string_view b) {
   for (std::size_t j = 0; j <= m; ++j) d[0][j] = j;
   for (std::size_t i = 1; i <= n; ++i)
     for (std::size_t j = 1; j <= m; ++j) {
-      const std::size_t cost = up(a[i - 1]) == up(b[j - 1]) ? 0 : 1;
+      const std::size_t cost = upper(a[i - 1]) == upper(b[j - 1]) ? 0 : 1;
       d[i][j] = std::min({d[i - 1][j] + 1, d[i][j - 1] + 1, d[i - 1][j - 1] + cost});
-      if (i > 1 && j > 1 && up(a[i - 1]) == up(b[j - 2]) && up(a[i - 2]) == up(b[j - 1]))
+      if (i > 1 && j > 1 && upper(a[i - 1]) == upper(b[j - 2]) && upper(a[i - 2]) == upper(b[j - 1]))
         d[i][j] = std::min(d[i][j], d[i - 2][j - 2] + 1);
     }
   return d[n][m];

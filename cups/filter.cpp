@@ -13,6 +13,7 @@
 
 #include "cups/options.h"
 #include "cups/printout.h"
+#include "platform/counts.h"
 #include "platform/files.h"
 #include "platform/version.h"
 
@@ -140,10 +141,6 @@ bool copy_out(int fd) {
   }
 }
 
-std::string plural(std::size_t n, const char* one, const char* many) {
-  return std::to_string(n) + " " + (n == 1 ? one : many);
-}
-
 }  // namespace
 
 int filter_main(int argc, char** argv) {
@@ -200,12 +197,12 @@ int filter_main(int argc, char** argv) {
   if (!p.paper.empty()) tell("DEBUG", "paper " + p.paper);
   for (const std::string& u : p.unknowns) tell("DEBUG", u);
   if (p.unknown_count > p.unknowns.size())
-    tell("DEBUG", plural(p.unknown_count - p.unknowns.size(), "further unknown sequence",
+    tell("DEBUG", orba::count_text(p.unknown_count - p.unknowns.size(), "further unknown sequence",
                          "further unknown sequences") + " not listed");
-  const std::string summary = plural(p.pages, "page", "pages") + ", " +
-                              plural(p.runs, "text run", "text runs") + ", " +
-                              plural(p.rects, "rectangle", "rectangles") + ", " +
-                              plural(p.unknown_count, "unknown sequence", "unknown sequences");
+  const std::string summary = orba::count_text(p.pages, "page", "pages") + ", " +
+                              orba::count_text(p.runs, "text run", "text runs") + ", " +
+                              orba::count_text(p.rects, "rectangle", "rectangles") + ", " +
+                              orba::count_text(p.unknown_count, "unknown sequence", "unknown sequences");
   if (pdf < 0) return job_error(p.build.empty() ? error : error + " (" + summary + ")");
   const bool sent = copy_out(pdf);
   const int err = errno;

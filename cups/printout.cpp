@@ -1,13 +1,11 @@
 #include "cups/printout.h"
 
 #include <optional>
-#include <variant>
 
 #include "render/builds.h"
-#include "render/composer.h"
-#include "render/display_list.h"
 #include "render/painter.h"
 #include "render/paper.h"
+#include "render/sheets.h"
 #include "tools/sequence.h"
 
 namespace orba_cups {
@@ -46,11 +44,11 @@ bool print_pdf(std::string_view bytes, const std::string& build, Media media,
   // A first reading counts the sheets and finds the unknown sequences, keeping no sheet, so
   // that a limit refuses the job before anything is written.
   const DecodeOptions options{paper.paper, kListedUnknowns};
-  const DecodeResult r = decode(bytes, *b, options, [&](Page&& page, std::size_t n) {
-    ++out.pages;
-    for (const Mark& m : page.marks) (std::holds_alternative<TextRun>(m) ? out.runs : out.rects)++;
-    return n <= kMaxSheets;
-  });
+  Counts counts;
+  const DecodeResult r = count_sheets(bytes, *b, options, kMaxSheets, counts);
+  out.pages = counts.pages;
+  out.runs = counts.runs;
+  out.rects = counts.rects;
   for (const Unknown& u : r.unknowns)
     out.unknowns.push_back("byte " + std::to_string(u.offset) + ": unknown sequence " +
                            orba_tools::notation(u.bytes));
@@ -69,17 +67,7 @@ bool print_pdf(std::string_view bytes, const std::string& build, Media media,
   }
 
   // The second reading paints each sheet as it is ended: one sheet's marks at a time.
-  bool ok;
-  {
-    PdfWriter pdf(*b, pdf_path);
-    ok = pdf.open(error);
-    if (ok)
-      decode(bytes, *b, options, [&](Page&& page, std::size_t) {
-        pdf.add(page);
-        return true;
-      });
-    ok = ok && pdf.finish(error);
-  }
+  const bool ok = paint_pdf(bytes, *b, options, pdf_path, error);
   release_font_caches();  // after the writer has let go of its faces
   return ok;
 }

@@ -22,6 +22,7 @@
 #include "render/composer.h"
 #include "render/painter.h"
 #include "render/paper.h"
+#include "render/sheets.h"
 #include "tools/sequence.h"
 
 namespace orba_render {
@@ -177,11 +178,6 @@ bool read_input(const std::string& name, std::string& bytes, std::string& error)
   return ok;
 }
 
-void add_counts(Counts& c, const Page& page) {
-  ++c.pages;
-  for (const Mark& m : page.marks) (std::holds_alternative<TextRun>(m) ? c.runs : c.rects)++;
-}
-
 // The unknown sequences: the first ones each on a line, then how many more there are.
 void report_unknowns(const DecodeResult& r) {
   for (std::size_t i = 0; i < r.unknowns.size() && i < kShownUnknowns; ++i)
@@ -235,10 +231,7 @@ int run(int argc, char** argv) {
   // that a limit stops the run before anything is written.
   Counts counts;
   const DecodeOptions options{paper.paper, kShownUnknowns};
-  const DecodeResult r = decode(bytes, *o.build, options, [&](Page&& page, std::size_t n) {
-    add_counts(counts, page);
-    return n <= o.max_sheets;
-  });
+  const DecodeResult r = count_sheets(bytes, *o.build, options, o.max_sheets, counts);
   report_unknowns(r);
   if (build_given && r.unknown_count > 0) hint_other_build(bytes, *o.build, r.unknown_count, paper.paper);
   if (!r.limit.empty()) {
@@ -285,14 +278,7 @@ int run(int argc, char** argv) {
         return ok;
       });
     } else {
-      PdfWriter pdf(*o.build, o.output);
-      ok = pdf.open(error);
-      if (ok)
-        decode(bytes, *o.build, options, [&](Page&& page, std::size_t) {
-          pdf.add(page);
-          return true;
-        });
-      ok = ok && pdf.finish(error);
+      ok = paint_pdf(bytes, *o.build, options, o.output, error);
       if (ok) written.push_back(o.output);
     }
     release_font_caches();

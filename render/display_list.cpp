@@ -90,11 +90,14 @@ std::string format_list(const DisplayList& list) {
   return out;
 }
 
+void add_marks(Counts& counts, const Page& page) {
+  ++counts.pages;
+  for (const Mark& m : page.marks) (std::holds_alternative<TextRun>(m) ? counts.runs : counts.rects)++;
+}
+
 Counts count_marks(const DisplayList& list) {
   Counts c;
-  c.pages = list.pages.size();
-  for (const Page& p : list.pages)
-    for (const Mark& m : p.marks) (std::holds_alternative<TextRun>(m) ? c.runs : c.rects)++;
+  for (const Page& p : list.pages) add_marks(c, p);
   return c;
 }
 

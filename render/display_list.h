@@ -84,6 +84,8 @@ std::string format_dots(double v);
 struct Counts {
   std::size_t pages = 0, runs = 0, rects = 0;
 };
+// Adds one sheet and its marks to the counts.
+void add_marks(Counts& counts, const Page& page);
 Counts count_marks(const DisplayList& list);
 
 }  // namespace orba_render

@@ -256,38 +256,22 @@ void text_out(Engine& e, TextRef text) {
     return;
   }
   const bool wrap = e.text.wrap_flag, justify = e.text.justify_flag;
-  if constexpr (kStepByStep) {
-    if (wrap) {
-      wrap_text(e, text, justify);
-      return;
-    }
-    // Cut, then measured again as the text is emitted.
-    truncate_to_margin(e, text);
-    if (justify) {
-      if (record_ends_paragraph(e)) {
-        emit_text(e, text);
-        crlf_unless_auto(e);
-      } else {
-        justify_text(e, text);
-        if (in_addendum(e)) crlf_unless_auto(e);
-      }
-    } else {
-      emit_text(e, text);
-      if (in_addendum(e)) crlf_unless_auto(e);
-    }
+  if (wrap) {
+    wrap_text(e, text, justify);
     return;
   }
-  // The margin test measures the text it leaves; emitting it counts that width again.
-  const Cut cut = wrap        ? Cut{-1, 0}
-                  : known >= 0 ? cut_to_margin(e, text, static_cast<std::size_t>(known))
-                               : cut_to_margin(e, text, text.len());
-  // A text the margin test left empty measures nothing.
+  // The margin test measures the text it leaves; emitting it counts that width again (the
+  // step-by-step build cuts the whole text and measures it anew as it is emitted).
+  const Cut cut = cut_to_margin(
+      e, text, !kStepByStep && known >= 0 ? static_cast<std::size_t>(known) : text.len());
   const auto emit = [&] {
-    emit_measured(e, text, cut.width, cut.length);
+    if constexpr (kStepByStep) {
+      emit_text(e, text);
+    } else {
+      emit_measured(e, text, cut.width, cut.length);
+    }
   };
-  if (wrap && justify) {
-    wrap_text(e, text, true);
-  } else if (justify) {
+  if (justify) {
     if (record_ends_paragraph(e)) {
       emit();
       crlf_unless_auto(e);
@@ -295,8 +279,6 @@ void text_out(Engine& e, TextRef text) {
       justify_text(e, text);
       if (in_addendum(e)) crlf_unless_auto(e);
     }
-  } else if (wrap) {
-    wrap_text(e, text, false);
   } else {
     emit();
     if (in_addendum(e)) crlf_unless_auto(e);

@@ -60,11 +60,6 @@ namespace {
 void move_h_abs(Engine& e, std::int16_t h) {
   if (h < 0 && e.diag) [[unlikely]]
     e.diag->negative_move(e, h, false);
-  if constexpr (kStepByStep) {
-    h_abs_code(e, func(e), h);
-    emit(e);
-    return;
-  }
   // The position is set first: wrap text that the append commits then counts its width in
   // pending_width, so that a rule drawn next starts behind it.
   const std::int16_t target = h_abs_target(e, h);

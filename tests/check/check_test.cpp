@@ -48,8 +48,7 @@ std::multiset<std::string> codes(const std::string& json) {
 }
 
 RunResult check(const TempDir& dir, const std::vector<std::string>& args) {
-  std::vector<std::string> words = args;
-  return orba_test::run_program(orba_test::bin("orba-check"), words, dir.path());
+  return orba_test::run_program(orba_test::bin("orba-check"), args, dir.path());
 }
 
 struct FormCase {
