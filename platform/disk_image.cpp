@@ -16,6 +16,8 @@
 #include <vector>
 
 #include "platform/dos_entries.h"
+#include "platform/held_dirs.h"
+#include "platform/printable.h"
 
 extern char** environ;
 
@@ -196,8 +198,7 @@ std::string check_fault(std::string_view output) {
     const std::size_t stop = line.find(". ");
     if (stop != std::string::npos) line.resize(stop);
     if (line.size() > 1 && line.back() == '.') line.pop_back();
-    for (char& c : line)
-      if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) c = '?';
+    line = printable(line);
     if (indented && !file.empty()) return file + ": " + line;
     if (!line.empty() && line[0] == '/') {
       file = line;
@@ -276,8 +277,7 @@ std::vector<LongName> parse_long_names(std::string_view listing) {
       continue;
     std::string dos(name);
     if (!ext.empty()) dos += "." + std::string(ext);
-    for (char& c : dos)
-      if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    for (char& c : dos) c = dos_upper(c);
     out.push_back({dir, std::string(long_name), dos});
   }
   return out;
