@@ -15,8 +15,7 @@ namespace {
 constexpr int kNoMoreFiles = 18;
 
 std::string upper_name(std::string s) {
-  for (char& c : s)
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  for (char& c : s) c = orba::dos_upper(c);
   return s;
 }
 
